@@ -2,13 +2,15 @@
 
 #include "desktop_dialog.h"
 #include "notice.h"
+#include "notice_interrupts.h"
 #include "notice_result.h"
 #include "terminal_notice.h"
 #include "x11_dialog.h"
 
 namespace {
 
-using NoticeWay = NoticeResult (*)(const char* text, const char* caption);
+using NoticeWay = NoticeResult (*)(const char* text, const char* caption,
+                                   const NoticeInterrupts& interrupts);
 
 // The desktop's own dialog tool first (screen readers see it, and it works
 // under Wayland), then our own X dialog, then the controlling terminal.
@@ -19,12 +21,17 @@ constexpr std::array<NoticeWay, 3> kNoticeWays{show_desktop_dialog, show_x11_dia
 
 // Each way is tried only while the ones before it showed nothing: a way that
 // showed the notice and then failed, or was interrupted, is not followed by
-// the next, since the user may already have seen it.
+// the next, since the user may already have seen it. A hang-up, Ctrl-C or kill
+// in any phase, between two ways included, ends the notice and not the run.
 bool show_notice(const char* text, const char* caption) {
+  const NoticeInterrupts interrupts;
   for (const NoticeWay show : kNoticeWays) {
-    const NoticeResult result = show(text, caption);
+    const NoticeResult result = show(text, caption, interrupts);
     if (result != NoticeResult::NotShown) {
       return result == NoticeResult::Dismissed;
+    }
+    if (interrupts.pending()) {
+      return false;
     }
   }
   return false;
