@@ -23,6 +23,46 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME kestrabin-${PROJECT_VERSION}-${KESTRABIN_WINDOWS_NAME})
   set(KESTRABIN_PACKAGE ${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_PACKAGE_FILE_NAME}.zip)
+
+  # The installer beside the zip (cmake/msi.cmake), made by the target `msi`,
+  # and with every build where msitools' wixl is installed. The script below
+  # holds everything it is made of; the installer suite runs it again with
+  # another VERSION, README and OUTPUT, to install one version over another.
+  set(KESTRABIN_INSTALLER ${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_PACKAGE_FILE_NAME}.msi)
+  set(KESTRABIN_MAKE_INSTALLER ${CMAKE_BINARY_DIR}/make-installer.cmake)
+  set(kestrabin_installer_inputs ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
+      ${KESTRABIN_LICENSE_TXT} ${CMAKE_SOURCE_DIR}/data/icons/kestrabin.ico
+      ${CMAKE_SOURCE_DIR}/packaging/windows/kestrabin.wxs ${CMAKE_SOURCE_DIR}/cmake/msi.cmake)
+  file(GENERATE OUTPUT ${KESTRABIN_MAKE_INSTALLER} CONTENT "\
+# Made by cmake/package.cmake: builds this build's installer with cmake/msi.cmake.
+#   cmake [-DVERSION=...] [-DREADME=...] [-DOUTPUT=...] -P ${KESTRABIN_MAKE_INSTALLER}
+set(defaults VERSION ${PROJECT_VERSION} README [[${CMAKE_SOURCE_DIR}/packaging/windows/README.txt]]
+    OUTPUT [[${KESTRABIN_INSTALLER}]])
+while(defaults)
+  list(POP_FRONT defaults name value)
+  if(NOT DEFINED \${name})
+    set(\${name} \${value})
+  endif()
+endwhile()
+set(ARCH ${KESTRABIN_INSTALLER_ARCH})
+set(PROGRAM [[$<TARGET_FILE:kestrabin>]])
+set(LICENSE [[${KESTRABIN_LICENSE_TXT}]])
+set(ICON [[${CMAKE_SOURCE_DIR}/data/icons/kestrabin.ico]])
+set(WXS [[${CMAKE_SOURCE_DIR}/packaging/windows/kestrabin.wxs]])
+set(NAME Kestrabin)
+set(PUBLISHER [[${CPACK_PACKAGE_VENDOR}]])
+set(VERB [[Set SWF Version to 9]])
+include([[${CMAKE_SOURCE_DIR}/cmake/msi.cmake]])
+")
+  add_custom_command(OUTPUT ${KESTRABIN_INSTALLER}
+    COMMAND ${CMAKE_COMMAND} -P ${KESTRABIN_MAKE_INSTALLER}
+    DEPENDS kestrabin ${kestrabin_installer_inputs} ${KESTRABIN_MAKE_INSTALLER}
+    VERBATIM)
+  find_program(KESTRABIN_WIXL wixl)
+  if(KESTRABIN_WIXL)
+    set(kestrabin_in_all ALL)
+  endif()
+  add_custom_target(msi ${kestrabin_in_all} DEPENDS ${KESTRABIN_INSTALLER})
 else()
   set(CPACK_GENERATOR DEB)
   # The Windows program is linked stripped; the Linux one is stripped here.

@@ -4,14 +4,16 @@ target_sources(kestrabin PRIVATE src/notice/notice-win32.cc)
 target_link_libraries(kestrabin PRIVATE user32)
 target_link_options(kestrabin PRIVATE -static -s)
 
-# Each build by its Windows name (the zip's suffix), and its architecture in
-# the manifest's words.
+# Each build by its Windows name (the packages' suffix), and its architecture
+# in the manifest's words and in wixl's.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(KESTRABIN_WINDOWS_NAME win64)
   set(KESTRABIN_MANIFEST_ARCH amd64)
+  set(KESTRABIN_INSTALLER_ARCH x64)
 else()
   set(KESTRABIN_WINDOWS_NAME win32)
   set(KESTRABIN_MANIFEST_ARCH x86)
+  set(KESTRABIN_INSTALLER_ARCH x86)
 endif()
 set(kestrabin_manifest_dir ${CMAKE_BINARY_DIR}/manifest)
 configure_file(src/kestrabin.manifest.in ${kestrabin_manifest_dir}/kestrabin.manifest @ONLY)

@@ -23,6 +23,9 @@ test_packages=(
   # the Windows programs and their suites: the 64-bit Wine runs everywhere,
   # the 32-bit one where the machine executes 32-bit code
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 fonts-wine file
+  # the Windows installer: built with msitools' wixl under a frozen clock,
+  # its tables read with msiinfo
+  wixl msitools faketime
   # checks
   clang-format clang-tidy cppcheck valgrind strace
   # the install tree and the packages: desktop entry, launch, manual, .deb

@@ -4,7 +4,7 @@
 #   scripts/release.sh OUTDIR
 #
 # OUTDIR gets the Debian packages and RPMs for x86-64 and arm64, a portable
-# tarball for each, the Windows zip and SHA256SUMS over them. Two runs of the
+# tarball for each, the Windows zip and installer, and SHA256SUMS over them. Two runs of the
 # same commit give the same bytes, wherever the tree is and whenever they run:
 # every time stamp is the commit's (SOURCE_DATE_EPOCH), every owner root, and
 # no build path gets into a program. The builds go to fresh build/release-*
@@ -96,6 +96,10 @@ done
 zip=kestrabin-$version-win32.zip
 normalized_zip "build/release-win32/packages/$zip" "$outdir/$zip"
 files+=("$zip")
+# The installer is made reproducible as it is built (cmake/msi.cmake).
+msi=kestrabin-$version-win32.msi
+cp "build/release-win32/packages/$msi" "$outdir/$msi"
+files+=("$msi")
 
 # Nothing names the tree it was built in (the programs are in the packages
 # compressed, so they are read here, as built and as installed).

@@ -10,7 +10,8 @@
 #   - tarballs: copied into a scratch prefix as their README says, where the
 #     program patches a movie (the arm64 one under qemu);
 #   - the arm64 program passes the outcome suite under qemu (tests/release/);
-#   - the zip: its contents, and no time stamp in the Windows program.
+#   - the zip: its contents, and no time stamp in the Windows program;
+#   - the installer: its tables and files (tests/install/check-msi.sh).
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: $0 OUTDIR" >&2; exit 2; }
 out=$(cd "$1" && pwd)
@@ -35,7 +36,7 @@ expected_packages=(
   "kestrabin_${version}_amd64.deb" "kestrabin_${version}_arm64.deb"
   "kestrabin-${version}-1.x86_64.rpm" "kestrabin-${version}-1.aarch64.rpm"
   "kestrabin-${version}-linux-x86_64.tar.gz" "kestrabin-${version}-linux-aarch64.tar.gz"
-  "kestrabin-${version}-win32.zip")
+  "kestrabin-${version}-win32.zip" "kestrabin-${version}-win32.msi")
 diff <(printf '%s\n' "${expected_packages[@]}" | sort) <(awk '{print $2}' "$out/SHA256SUMS") &&
   ok "SHA256SUMS lists every package" || fail "SHA256SUMS lists other packages"
 
@@ -183,6 +184,14 @@ fi
 stamp=$(date -u -d "@$((epoch / 2 * 2))" +%Y%m%d.%H%M%S)
 [ -z "$(zipinfo -T "$zip" | awk -v stamp="$stamp" '$1 ~ /^[-d]/ && $7 != stamp')" ] ||
   fail "the zip's entries are not stamped with the commit's time"
+
+# The installer: its tables, and the same program as the zip. The program's
+# version resource holds the version as year, month and day, time, 0.
+tests/install/check-msi.sh "$out/kestrabin-${version}-win32.msi" "$src/build/release-win32/kestrabin.exe" \
+  "$src/packaging/windows/README.txt" "$src/build/release-win32/generated/LICENSE.txt" \
+  "$src/data/icons/kestrabin.ico" "$version" \
+  "${version:0:4}.$((10#${version:4:4})).$((10#${version:9:4})).0" "$scratch/msi" ||
+  fail "the installer"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed" >&2

@@ -1,0 +1,151 @@
+# Builds the Windows installer from packaging/windows/kestrabin.wxs with
+# msitools' wixl, byte for byte the same on every run:
+#
+#   cmake -DVERSION=yyyymmdd.hhmm -DARCH=x86|x64 -DPROGRAM=kestrabin.exe
+#         -DREADME=README.txt -DLICENSE=LICENSE.txt -DICON=kestrabin.ico
+#         -DWXS=kestrabin.wxs -DNAME=Kestrabin -DPUBLISHER=... -DVERB=...
+#         -DOUTPUT=kestrabin.msi -P msi.cmake
+#
+# The build runs it for the build's own program; the installer suite runs it
+# again for other versions, to install one over another.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(input VERSION ARCH PROGRAM README LICENSE ICON WXS NAME PUBLISHER VERB OUTPUT)
+  if(NOT DEFINED ${input})
+    message(FATAL_ERROR "msi.cmake: ${input} is not set")
+  endif()
+endforeach()
+
+# Every installer of Kestrabin, of any version, shares this code: it is how a
+# newer one finds the older one to replace. Never change it.
+set(upgrade_code 6B1F2F0E-6C55-4D8E-9A55-7F1B5B0B9C11)
+
+# Windows Installer compares versions of three numbers, at most
+# 255.255.65535, which a version read as a date and time (yyyymmdd.hhmm)
+# does not fit: it becomes (year - 2000).month.(minute of the month), which
+# orders the same way. Users see the program's own version everywhere.
+if(NOT VERSION MATCHES "^(20[0-9][0-9]|21[0-9][0-9]|22[0-4][0-9]|225[0-5])(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])\\.([01][0-9]|2[0-3])([0-5][0-9])$")
+  message(FATAL_ERROR "msi.cmake: ${VERSION} is not a version yyyymmdd.hhmm from 2000 to 2255")
+endif()
+math(EXPR major "${CMAKE_MATCH_1} - 2000")
+math(EXPR minor "1${CMAKE_MATCH_2} - 100")
+math(EXPR build "((1${CMAKE_MATCH_3} - 101) * 24 + 1${CMAKE_MATCH_4} - 100) * 60 + 1${CMAKE_MATCH_5} - 100")
+set(product_version ${major}.${minor}.${build})
+
+# Codes derived rather than drawn at random, so that a rebuild gives the same
+# bytes: the product's from the version (each version replaces the last), the
+# package's also from what goes into it, so that two different installers
+# never share one; the components' stay the same across versions.
+function(derived_code out name)
+  string(UUID code NAMESPACE ${upgrade_code} NAME "${name}" TYPE SHA1 UPPER)
+  set(${out} ${code} PARENT_SCOPE)
+endfunction()
+derived_code(product_code "product ${VERSION} ${ARCH}")
+set(content "")
+foreach(input PROGRAM README LICENSE ICON WXS)
+  file(SHA256 ${${input}} hash)
+  string(APPEND content " ${hash}")
+endforeach()
+derived_code(package_code "package ${VERSION} ${ARCH}${content}")
+foreach(component Program UserPrograms Shortcuts AppsEntry)
+  derived_code(${component}_code "component ${component} ${ARCH}")
+endforeach()
+
+# The program's own file version, from the fixed part of its version resource
+# (after the signature FEEF04BD and the structure's version: two 32-bit words
+# holding four 16-bit numbers, little-endian). Windows Installer compares it
+# when a file is already in place; wixl leaves it out.
+file(READ ${PROGRAM} program_hex HEX)
+string(FIND "${program_hex}" "bd04effe" signature)
+if(signature LESS 0 OR NOT signature MATCHES "^[0-9]*[02468]$")
+  message(FATAL_ERROR "msi.cmake: ${PROGRAM} has no version resource")
+endif()
+math(EXPR fields_at "${signature} + 16")
+string(SUBSTRING "${program_hex}" ${fields_at} 16 fields)
+set(file_version "")
+foreach(at 4 0 12 8)
+  string(SUBSTRING "${fields}" ${at} 4 word)
+  string(REGEX REPLACE "^(..)(..)$" "\\2\\1" word ${word})
+  math(EXPR number "0x${word}")
+  list(APPEND file_version ${number})
+endforeach()
+list(JOIN file_version "." file_version)
+
+# What the list of apps shows as the size, in KiB.
+set(size 0)
+foreach(input PROGRAM README LICENSE)
+  file(SIZE ${${input}} bytes)
+  math(EXPR size "${size} + ${bytes}")
+endforeach()
+math(EXPR size_kib "(${size} + 1023) / 1024")
+
+# One time for everything wixl records (the summary's dates, the cabinet's
+# file times): the commit's when SOURCE_DATE_EPOCH is set, else the version's.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  string(REGEX REPLACE "^(....)(..)(..)\\.(..)(..)$" "\\1-\\2-\\3 \\4:\\5:00" stamp ${VERSION})
+else()
+  string(TIMESTAMP stamp "%Y-%m-%d %H:%M:%S" UTC)
+endif()
+
+get_filename_component(output_dir ${OUTPUT} DIRECTORY)
+set(stage ${OUTPUT}.stage)
+file(REMOVE_RECURSE ${stage})
+file(MAKE_DIRECTORY ${stage} ${output_dir})
+foreach(input PROGRAM README LICENSE ICON)
+  get_filename_component(name ${${input}} NAME)
+  file(COPY_FILE ${${input}} ${stage}/${name})
+  set(staged_${input} ${stage}/${name})
+  set(${input}_name ${name})
+endforeach()
+
+find_program(WIXL wixl REQUIRED)
+find_program(MSIBUILD msibuild REQUIRED)
+find_program(FAKETIME faketime REQUIRED)
+# wixl takes the files by names relative to its working folder, the stage.
+# A frozen clock (faketime -f with an absolute time) in UTC, and the staged
+# files' times set to it.
+set(frozen ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} -f "${stamp}")
+execute_process(COMMAND ${frozen} touch ${staged_PROGRAM} ${staged_README} ${staged_LICENSE}
+                        ${staged_ICON}
+                COMMAND_ERROR_IS_FATAL ANY)
+
+execute_process(
+  COMMAND ${frozen} ${WIXL} --arch ${ARCH} --output ${OUTPUT}
+    -D Name=${NAME} -D Publisher=${PUBLISHER} -D Verb=${VERB} -D Version=${VERSION}
+    -D ProductVersion=${product_version} -D ProductCode=${product_code}
+    -D UpgradeCode=${upgrade_code} -D ProgramComponent=${Program_code}
+    -D UserProgramsComponent=${UserPrograms_code} -D ShortcutsComponent=${Shortcuts_code}
+    -D AppsEntryComponent=${AppsEntry_code} -D SizeKiB=${size_kib}
+    -D "VerbKey=Software\\Classes\\SystemFileAssociations\\.swf\\shell\\${NAME}"
+    -D "UninstallKey=Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\${NAME}"
+    -D Program=${PROGRAM_name} -D Readme=${README_name} -D License=${LICENSE_name}
+    -D Icon=${ICON_name} ${WXS}
+  WORKING_DIRECTORY ${stage} RESULT_VARIABLE built ERROR_VARIABLE wixl_errors)
+# wixl warns through GLib about attributes it does not know; any such
+# attribute would be missing from the tables, so a warning fails the build.
+if(NOT built EQUAL 0 OR NOT wixl_errors STREQUAL "")
+  file(REMOVE ${OUTPUT})
+  message(FATAL_ERROR "msi.cmake: wixl failed (${built}):\n${wixl_errors}")
+endif()
+
+# wixl draws the package code at random; it is set to the derived one. The
+# template names the platform, as Windows Installer reads it.
+if(ARCH STREQUAL "x64")
+  set(platform x64)
+else()
+  set(platform Intel)
+endif()
+execute_process(
+  COMMAND ${frozen} ${MSIBUILD} ${OUTPUT}
+    -s "${NAME} ${VERSION}" "${PUBLISHER}" "${platform};1033" "{${package_code}}"
+  COMMAND_ERROR_IS_FATAL ANY)
+# The program is a versioned file: its version in the File table, and no
+# hash, which Windows Installer keeps for files without a version.
+execute_process(
+  COMMAND ${frozen} ${MSIBUILD} ${OUTPUT}
+    -q "UPDATE `File` SET `Version` = '${file_version}', `Language` = '1033' WHERE `File` = 'kestrabin.exe'"
+    -q "DELETE FROM `MsiFileHash` WHERE `File_` = 'kestrabin.exe'"
+  COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE_RECURSE ${stage})
+message(STATUS "msi.cmake: ${OUTPUT}: ${NAME} ${VERSION} (${product_version}), ${ARCH}, "
+               "kestrabin.exe ${file_version}")
