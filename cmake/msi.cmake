@@ -23,9 +23,11 @@ set(upgrade_code 6B1F2F0E-6C55-4D8E-9A55-7F1B5B0B9C11)
 # Windows Installer compares versions of three numbers, at most
 # 255.255.65535, which a version read as a date and time (yyyymmdd.hhmm)
 # does not fit: it becomes (year - 2000).month.(minute of the month), which
-# orders the same way. Users see the program's own version everywhere.
-if(NOT VERSION MATCHES "^(20[0-9][0-9]|21[0-9][0-9]|22[0-4][0-9]|225[0-5])(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])\\.([01][0-9]|2[0-3])([0-5][0-9])$")
-  message(FATAL_ERROR "msi.cmake: ${VERSION} is not a version yyyymmdd.hhmm from 2000 to 2255")
+# orders the same way. Users see the program's own version everywhere. The
+# first number stays below 128: Wine's msi compares versions as signed
+# 32-bit numbers, and takes 128.0.0 for older than 1.0.0.
+if(NOT VERSION MATCHES "^(20[0-9][0-9]|21[01][0-9]|212[0-7])(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])\\.([01][0-9]|2[0-3])([0-5][0-9])$")
+  message(FATAL_ERROR "msi.cmake: ${VERSION} is not a version yyyymmdd.hhmm from 2000 to 2127")
 endif()
 math(EXPR major "${CMAKE_MATCH_1} - 2000")
 math(EXPR minor "1${CMAKE_MATCH_2} - 100")
@@ -103,10 +105,11 @@ find_program(MSIBUILD msibuild REQUIRED)
 find_program(FAKETIME faketime REQUIRED)
 # wixl takes the files by names relative to its working folder, the stage.
 # A frozen clock (faketime -f with an absolute time) in UTC, and the staged
-# files' times set to it.
+# files' times set to it (the cabinet records them; touch's "now" would be
+# the kernel's, which faketime does not reach).
 set(frozen ${CMAKE_COMMAND} -E env TZ=UTC ${FAKETIME} -f "${stamp}")
-execute_process(COMMAND ${frozen} touch ${staged_PROGRAM} ${staged_README} ${staged_LICENSE}
-                        ${staged_ICON}
+execute_process(COMMAND ${frozen} touch -d "${stamp}" ${staged_PROGRAM} ${staged_README}
+                        ${staged_LICENSE} ${staged_ICON}
                 COMMAND_ERROR_IS_FATAL ANY)
 
 execute_process(

@@ -13,6 +13,13 @@ struct WindowsBuild {
   // A test-only program of the same build that opens a file through the
   // Windows shell, as Explorer does (tests/shell_execute-win32.cc).
   std::string shell_execute;
+  // A test-only program that prints what a shortcut holds, read through the
+  // shell (tests/shortcut_info-win32.cc).
+  std::string shortcut_info;
+  // The build's installer, and the CMake script that makes it (run again
+  // with -DVERSION, -DREADME and -DOUTPUT, it makes another version's).
+  std::string installer;
+  std::string make_installer;
   std::string loader;
   std::string server;
   std::string prefix_arch;  // WINEARCH

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -21,6 +22,10 @@ using Clock = std::chrono::steady_clock;
 
 // A first boot installs every built-in DLL; on a slow machine that is minutes.
 constexpr auto kBootTimeout = 300s;
+
+// Wine's menu builder, which would mirror the prefix's shortcuts into the
+// home's desktop menus, is left out; the boot adds more to this variable.
+constexpr std::string_view kDllOverrides = "WINEDLLOVERRIDES=winemenubuilder.exe=d";
 
 // Runs a Wine tool with its output appended to `log` and no input, waiting for
 // that process only: the daemons it starts keep the log open, not a pipe of
@@ -67,11 +72,17 @@ WinePrefix::WinePrefix(const WindowsBuild& build, std::string display)
 
   std::vector<std::string> boot_env = environment();
   // No Mono or Gecko: without them wineboot would offer to download them.
-  boot_env.emplace_back("WINEDLLOVERRIDES=mscoree,mshtml=");
+  for (std::string& variable : boot_env) {
+    if (variable.starts_with(kDllOverrides)) {
+      variable += ";mscoree,mshtml=";
+    }
+  }
   const auto start = Clock::now();
+  // Wine links the user's Desktop to $HOME/Desktop when that exists, at boot.
+  std::error_code ignored;
+  std::filesystem::create_directories(home() + "/Desktop", ignored);
   // Wine's Marlett draws the close box of a caption; this Wine looks for it
   // only in the prefix's font folder, and reads that folder once, at boot.
-  std::error_code ignored;
   std::filesystem::create_directories(path_ + "/drive_c/windows/Fonts", ignored);
   std::filesystem::copy_file("/usr/share/wine/fonts/marlett.ttf",
                              path_ + "/drive_c/windows/Fonts/marlett.ttf", ignored);
@@ -97,7 +108,9 @@ std::vector<std::string> WinePrefix::environment() const {
                                "WINEARCH=" + build_.prefix_arch,
                                "WINELOADER=" + build_.loader,
                                "WINESERVER=" + build_.server,
-                               "WINEDEBUG=-all"};
+                               "WINEDEBUG=-all",
+                               "HOME=" + home(),
+                               std::string(kDllOverrides)};
   if (!display_.empty()) {
     env.push_back("DISPLAY=" + display_);
   }

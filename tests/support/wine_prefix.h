@@ -26,14 +26,18 @@ class WinePrefix {
   // False when wineboot failed; `boot_log()` says why.
   [[nodiscard]] bool ready() const { return ready_; }
   [[nodiscard]] const std::string& path() const { return path_; }
+  // The Unix home of the prefix's user, inside the prefix: Wine links the
+  // user's Desktop (home()/Desktop) and Documents there, so nothing a
+  // Windows program puts on its desktop reaches the real home.
+  [[nodiscard]] std::string home() const { return path_ + "/home"; }
   [[nodiscard]] const std::string& boot_log() const { return boot_log_; }
   [[nodiscard]] std::chrono::milliseconds boot_time() const { return boot_time_; }
 
   // The whole environment of a Windows program run in this prefix: UTF-8 on
   // the Unix side (Wine decodes file names and arguments with the locale's
   // charset), code page 1252 as the ANSI code page, no Wine debug output, the
-  // build's loader and server for every program started in it, and the
-  // prefix's display if it has one.
+  // build's loader and server for every program started in it, the prefix's
+  // own home, no menu builder, and the prefix's display if it has one.
   [[nodiscard]] std::vector<std::string> environment() const;
 
   // `args` (a Windows program and its arguments) as run by the build's loader.

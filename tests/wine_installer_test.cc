@@ -1,0 +1,535 @@
+// The Windows installer under Wine's own msiexec, as a user or an
+// administrator who deploys it meets it: a silent install for the current
+// user, the program reached through the desktop shortcut (a drop onto it) and
+// through Explorer's verb, a newer version installed over it, an older one
+// refused, and a silent uninstall that leaves the user's folders and registry
+// as they were before the install. No display: each run's notice fails at once
+// and the program ends with its status.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "child_process.h"
+#include "scratch_dir.h"
+#include "shell_execute.h"
+#include "swf_cases.h"
+#include "windows_build.h"
+#include "wine_prefix.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const WindowsBuild& kBuild = windows_build_under_test();
+const std::string kIcon = KESTRABIN_ICON;
+const std::string kReadme = KESTRABIN_WINDOWS_README;
+// Versions at either end of what an installer can carry (cmake/msi.cmake):
+// newer and older than any version this tree builds.
+const std::string kNewerVersion = "21271231.2359";
+const std::string kOlderVersion = "20000101.0000";
+// How msiexec ends when the install stops (ERROR_INSTALL_FAILURE, 1603), in
+// the eight bits a Unix status keeps.
+constexpr int kInstallFailure = 1603 & 0xFF;
+const std::string kName = "Kestrabin";
+const std::string kVerb = "Set SWF Version to 9";
+const std::string kVerbKey =
+    R"(HKEY_CURRENT_USER\Software\Classes\SystemFileAssociations\.swf\shell\Kestrabin)";
+const std::string kAppsEntryKey =
+    R"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrabin)";
+// The registry an install may touch: the user's, and the machine's software
+// (Windows Installer keeps its bookkeeping of a per-user product there too).
+const std::vector<std::string> kRegistryRoots{"HKEY_CURRENT_USER",
+                                              R"(HKEY_LOCAL_MACHINE\Software)"};
+
+std::unique_ptr<WinePrefix> g_prefix;
+
+class WineEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    if (file_exists(kBuild.exe)) {
+      g_prefix = std::make_unique<WinePrefix>(kBuild);
+    }
+  }
+  void TearDown() override { g_prefix.reset(); }
+};
+
+[[maybe_unused]] testing::Environment* const kWineEnvironment =
+    testing::AddGlobalTestEnvironment(new WineEnvironment);
+
+std::string in_quotes(const std::string& text) { return '"' + text + '"'; }
+
+// A string value as regedit exports it: its name (@ for the key's default)
+// and its data, with backslashes and quotes escaped.
+std::string exported_value(const std::string& name, const std::string& data) {
+  std::string escaped;
+  for (const char c : data) {
+    if (c == '\\' || c == '"') {
+      escaped += '\\';
+    }
+    escaped += c;
+  }
+  return (name.empty() ? std::string("@") : in_quotes(name)) + "=" + in_quotes(escaped);
+}
+
+// regedit's export is UTF-16LE with a byte-order mark; the suite reads UTF-8.
+std::string utf8_of_utf16le(const std::string& bytes) {
+  std::string out;
+  for (std::size_t at = 2; at + 1 < bytes.size(); at += 2) {
+    char32_t unit = static_cast<unsigned char>(bytes[at]) |
+                    static_cast<char32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    if (unit >= 0xD800 && unit < 0xDC00 && at + 3 < bytes.size()) {
+      const char32_t low = static_cast<unsigned char>(bytes[at + 2]) |
+                           static_cast<char32_t>(static_cast<unsigned char>(bytes[at + 3])) << 8;
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+      at += 2;
+    }
+    if (unit < 0x80) {
+      out += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      out += static_cast<char>(0xC0 | unit >> 6);
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else if (unit < 0x10000) {
+      out += static_cast<char>(0xE0 | unit >> 12);
+      out += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | unit >> 18);
+      out += static_cast<char>(0x80 | (unit >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (unit >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+  }
+  return out;
+}
+
+// What a run may change, as lines that can be compared: every file and
+// folder under the user's folders, the machine's shared ones and Windows
+// Installer's cache ("drive_c/..." and "home/...", folders ending in "/"),
+// and every key ("[KEY]") and value ("[KEY] NAME=DATA") of the registry roots.
+struct PrefixState {
+  std::set<std::string> files;
+  std::set<std::string> registry;
+};
+
+// The lines of `after` that `before` does not have.
+std::vector<std::string> added(const std::set<std::string>& before,
+                               const std::set<std::string>& after) {
+  std::vector<std::string> lines;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::back_inserter(lines));
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += "\n  " + line;
+  }
+  return text;
+}
+
+// The visible entries of the list of apps named Kestrabin, in either
+// registry, by key, each with the version it shows. Windows Installer's own,
+// hidden entry (SystemComponent) is not among them.
+std::map<std::string, std::string> apps_entries(const PrefixState& state) {
+  std::map<std::string, std::string> versions;
+  std::set<std::string> named;
+  std::set<std::string> hidden;
+  for (const std::string& line : state.registry) {
+    const auto close = line.find("] ");
+    if (line.find(R"(\CurrentVersion\Uninstall\)") == std::string::npos ||
+        close == std::string::npos) {
+      continue;
+    }
+    const std::string key = line.substr(1, close - 1);
+    const std::string value = line.substr(close + 2);
+    if (value == exported_value("DisplayName", kName)) {
+      named.insert(key);
+    } else if (value == R"("SystemComponent"=dword:00000001)") {
+      hidden.insert(key);
+    } else if (value.starts_with(R"("DisplayVersion"=")")) {
+      versions[key] = value.substr(18, value.size() - 19);
+    }
+  }
+  std::map<std::string, std::string> entries;
+  for (const std::string& key : named) {
+    if (!hidden.contains(key)) {
+      entries[key] = versions[key];
+    }
+  }
+  return entries;
+}
+
+class Installer : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const std::string& program :
+         {kBuild.exe, kBuild.shell_execute, kBuild.shortcut_info, kBuild.installer}) {
+      if (!file_exists(program)) {
+        GTEST_SKIP() << program << " is not built: the " << kBuild.name << " preset makes it";
+      }
+    }
+    ASSERT_TRUE(g_prefix != nullptr && g_prefix->ready()) << "wineboot failed:\n"
+                                                          << g_prefix->boot_log();
+    ask_folders();
+    // On Windows the user's Desktop and Send To folders are never empty: each
+    // holds a desktop.ini. Wine's msi removes a shortcut's folder with the
+    // shortcut when nothing else is left in it.
+    for (const std::string& folder : {desktop_, send_to_}) {
+      write_file(unix_path(folder + R"(\desktop.ini)"), "[.ShellClassInfo]\r\n");
+    }
+    before_ = state();
+  }
+
+  void TearDown() override {
+    if (g_prefix != nullptr && !installed_.empty()) {
+      [[maybe_unused]] const ChildResult removed = msiexec({"/x", installed_, "/qn"});
+    }
+  }
+
+  [[nodiscard]] ChildResult wine(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& extra_environment = {}) const {
+    ChildOptions options;
+    options.environment = g_prefix->environment();
+    options.environment.insert(options.environment.end(), extra_environment.begin(),
+                               extra_environment.end());
+    options.working_directory = dir_.path();
+    return run_child(g_prefix->command(args), options, 120s);
+  }
+
+  // msiexec with `args`; a failure's log (/l*v) is in the result's output.
+  [[nodiscard]] ChildResult msiexec(std::vector<std::string> args) const {
+    const std::string log = dir_ / "msiexec.log";
+    std::filesystem::remove(log);
+    args.insert(args.begin(), "msiexec");
+    args.insert(args.end(), {"/l*v", windows_path(log)});
+    ChildResult run = wine(args);
+    if (run.exit_code != 0 && file_exists(log)) {
+      run.out += "\nmsiexec's log:\n" + read_file(log);
+    }
+    return run;
+  }
+
+  // Installs `msi` silently (its Unix path); true when msiexec said so.
+  ::testing::AssertionResult install(const std::string& msi) {
+    const ChildResult run = msiexec({"/i", windows_path(msi), "/qn"});
+    if (run.exit_code != 0) {
+      return ::testing::AssertionFailure()
+             << "msiexec /i " << msi << " ended with " << run.exit_code << run.out << run.err;
+    }
+    installed_ = windows_path(msi);
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult uninstall() {
+    const ChildResult run = msiexec({"/x", installed_, "/qn"});
+    if (run.exit_code != 0) {
+      return ::testing::AssertionFailure()
+             << "msiexec /x ended with " << run.exit_code << run.out << run.err;
+    }
+    installed_.clear();
+    return ::testing::AssertionSuccess();
+  }
+
+  // An installer of another version, made as the build makes its own, from
+  // the same program; its readme says which it is.
+  [[nodiscard]] std::string other_installer(const std::string& version) const {
+    const std::string readme = dir_ / ("README-" + version + ".txt");
+    write_file(readme, read_file(kReadme) + "Installer test build " + version + "\r\n");
+    std::string msi = dir_ / ("kestrabin-" + version + ".msi");
+    ChildOptions options;
+    options.environment = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
+    const ChildResult made =
+        run_child({KESTRABIN_CMAKE, "-DVERSION=" + version, "-DREADME=" + readme, "-DOUTPUT=" + msi,
+                   "-P", kBuild.make_installer},
+                  options, 120s);
+    EXPECT_EQ(made.exit_code, 0) << made.out << made.err;
+    return msi;
+  }
+
+  // The user's folders, as Windows programs in the prefix name them.
+  void ask_folders() {
+    const std::string line =
+        wine({"cmd", "/c", "echo %USERPROFILE%^|%APPDATA%^|%LOCALAPPDATA%"}).out;
+    const auto first = line.find('|');
+    const auto second = line.find('|', first + 1);
+    ASSERT_NE(second, std::string::npos) << line;
+    const std::string profile = line.substr(0, first);
+    const std::string appdata = line.substr(first + 1, second - first - 1);
+    const std::string local = line.substr(second + 1, line.find_first_of("\r\n") - second - 1);
+    desktop_ = profile + R"(\Desktop)";
+    start_menu_ = appdata + R"(\Microsoft\Windows\Start Menu\Programs)";
+    send_to_ = appdata + R"(\Microsoft\Windows\SendTo)";
+    install_dir_ = local + R"(\Programs\Kestrabin)";
+  }
+
+  // A path on the prefix's drive C: (or on Z:) as we see it; the Desktop
+  // is a link into the prefix's home, which the prefix made at its boot.
+  [[nodiscard]] static std::string unix_path(const std::string& windows) {
+    std::string rest = windows.substr(3);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    if (windows.starts_with("Z:")) {
+      return "/" + rest;
+    }
+    return g_prefix->path() + "/drive_c/" + rest;
+  }
+
+  [[nodiscard]] std::string installed_program() const { return install_dir_ + R"(\kestrabin.exe)"; }
+
+  // What a shortcut holds, read through the shell: target, arguments,
+  // working_directory, icon (PATH,INDEX) and description.
+  [[nodiscard]] std::map<std::string, std::string> shortcut(const std::string& windows) const {
+    const ChildResult read = wine({kBuild.shortcut_info, windows});
+    EXPECT_EQ(read.exit_code, 0) << windows << ": " << read.out << read.err;
+    std::map<std::string, std::string> fields;
+    std::size_t at = 0;
+    while (at < read.out.size()) {
+      const auto end = read.out.find('\n', at);
+      // Its C runtime writes text with Windows line ends.
+      std::string line = read.out.substr(at, end - at);
+      if (line.ends_with('\r')) {
+        line.pop_back();
+      }
+      const auto equals = line.find('=');
+      if (equals != std::string::npos) {
+        fields[line.substr(0, equals)] = line.substr(equals + 1);
+      }
+      at = end == std::string::npos ? read.out.size() : end + 1;
+    }
+    return fields;
+  }
+
+  // Sends `movie` to the program as a drop onto the shortcut `lnk` does: the
+  // shell opens the shortcut with the file. Wine starts the program without
+  // handing its process back, so the file is watched until it is patched.
+  [[nodiscard]] ::testing::AssertionResult drop_patches(const std::string& lnk,
+                                                        const std::string& movie) const {
+    write_file(movie, "FWS\x05");
+    const ChildResult sent = wine({kBuild.shell_execute, "", lnk, in_quotes(windows_path(movie))});
+    if (sent.exit_code != shell_execute_status::kNoProcess && sent.exit_code != status::kPatched) {
+      return ::testing::AssertionFailure()
+             << "shell_execute ended with " << sent.exit_code << ": " << sent.out << sent.err;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (read_file(movie) != "FWS\x09") {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return ::testing::AssertionFailure() << movie << " was not patched within 30 s";
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The registry roots as regedit exports them, one line per key and value.
+  void add_registry(std::set<std::string>& lines) const {
+    const std::string file = dir_ / "export.reg";
+    for (const std::string& root : kRegistryRoots) {
+      const ChildResult run = wine({"regedit", "/E", windows_path(file), root});
+      EXPECT_EQ(run.exit_code, 0) << "regedit /E " << root << ": " << run.out << run.err;
+      const std::string text = utf8_of_utf16le(read_file(file));
+      std::string key;
+      std::string value;
+      std::size_t at = 0;
+      while (at < text.size()) {
+        auto end = text.find("\r\n", at);
+        if (end == std::string::npos) {
+          end = text.size();
+        }
+        value += text.substr(at, end - at);
+        at = end + 2;
+        // Long binary values go on over lines that end in a backslash.
+        if (value.ends_with("\\") && value.find('=') != std::string::npos &&
+            !value.starts_with("[")) {
+          value.pop_back();
+          continue;
+        }
+        if (value.starts_with("[")) {
+          key = value;
+          lines.insert(key);
+        } else if (!value.empty() && !key.empty()) {
+          lines.insert(std::string(key).append(1, ' ').append(value));
+        }
+        value.clear();
+      }
+    }
+  }
+
+  [[nodiscard]] PrefixState state() const {
+    PrefixState state;
+    const std::string root = g_prefix->path();
+    for (const char* top :
+         {"drive_c/users", "drive_c/ProgramData", "drive_c/windows/Installer", "home"}) {
+      std::error_code missing;
+      for (auto entry = std::filesystem::recursive_directory_iterator(root + "/" + top, missing);
+           entry != std::filesystem::recursive_directory_iterator(); ++entry) {
+        std::string path = entry->path().string().substr(root.size() + 1);
+        if (entry->is_directory() && !entry->is_symlink()) {
+          path += "/";
+        }
+        state.files.insert(path);
+      }
+    }
+    add_registry(state.registry);
+    return state;
+  }
+
+  ScratchDir dir_;
+  std::string desktop_;
+  std::string start_menu_;
+  std::string send_to_;
+  std::string install_dir_;
+  std::string installed_;  // the installer to remove again, if a test left it installed
+  PrefixState before_;
+};
+
+// Files, shortcuts with their target and icon, the verb with the values the
+// Explorer script writes, and one entry in the list of apps with the
+// program's version, publisher, icon and size, without Modify or Repair.
+TEST_F(Installer, PutsEverythingInPlaceForTheCurrentUser) {
+  ASSERT_TRUE(install(kBuild.installer));
+
+  EXPECT_EQ(read_file(unix_path(installed_program())), read_file(kBuild.exe));
+  EXPECT_EQ(read_file(unix_path(install_dir_ + R"(\README.txt)")), read_file(kReadme));
+  EXPECT_TRUE(file_exists(unix_path(install_dir_ + R"(\LICENSE.txt)")));
+
+  for (const std::string& folder : {desktop_, start_menu_, send_to_}) {
+    SCOPED_TRACE(folder);
+    const std::map<std::string, std::string> link = shortcut(folder + R"(\Kestrabin.lnk)");
+    EXPECT_EQ(link.at("target"), installed_program());
+    EXPECT_EQ(link.at("arguments"), "");
+    EXPECT_EQ(link.at("description"), kVerb);
+    // The icon is the program's, as Windows Installer keeps it for the shortcut.
+    const std::string& icon = link.at("icon");
+    ASSERT_TRUE(icon.ends_with(",0")) << icon;
+    EXPECT_EQ(read_file(unix_path(icon.substr(0, icon.size() - 2))), read_file(kIcon)) << icon;
+  }
+
+  // The verb's values, as add-to-explorer.cmd writes them.
+  const PrefixState after = state();
+  const std::string program = installed_program();
+  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+           {kVerbKey, exported_value("", kVerb)},
+           {kVerbKey, exported_value("MultiSelectModel", "Single")},
+           {kVerbKey, exported_value("Icon", in_quotes(program) + ",0")},
+           {kVerbKey + R"(\command)",
+            exported_value("", in_quotes(program) + " " + in_quotes("%1"))},
+           {kAppsEntryKey, exported_value("Publisher", "the Kestrabin developers")},
+           {kAppsEntryKey, exported_value("DisplayIcon", program + ",0")},
+           {kAppsEntryKey, R"("NoModify"=dword:00000001)"},
+           {kAppsEntryKey, R"("NoRepair"=dword:00000001)"}}) {
+    EXPECT_TRUE(after.registry.contains(std::string(1, '[').append(key).append("] ").append(value)))
+        << key << ": " << value;
+  }
+
+  const std::map<std::string, std::string> entries = apps_entries(after);
+  ASSERT_EQ(entries.size(), 1U);
+  EXPECT_EQ(entries.begin()->first, kAppsEntryKey);
+  EXPECT_EQ(entries.begin()->second, KESTRABIN_VERSION);
+  const auto size =
+      std::find_if(after.registry.begin(), after.registry.end(), [](const auto& line) {
+        return line.starts_with("[" + kAppsEntryKey + "] \"EstimatedSize\"=dword:");
+      });
+  ASSERT_NE(size, after.registry.end());
+  EXPECT_NE(size->substr(size->size() - 8), "00000000") << *size;
+}
+
+// The program installed patches a movie through the verb's command line, as
+// Explorer runs it on a name with blanks and letters outside ASCII, and
+// through the desktop shortcut, as a drop onto the icon does.
+TEST_F(Installer, TheVerbAndTheDesktopIconPatchMovies) {
+  ASSERT_TRUE(install(kBuild.installer));
+  const std::string movie = dir_ / "mon film été ムービー.swf";
+  write_file(movie, "FWS\x05");
+  const ChildResult query = wine({"reg", "query", kVerbKey + R"(\command)", "/ve"});
+  const auto data = query.out.find(in_quotes(installed_program()));
+  ASSERT_NE(data, std::string::npos) << query.out << query.err;
+  std::string command = query.out.substr(data, query.out.find("\r\n", data) - data);
+  const auto placeholder = command.find("%1");
+  ASSERT_NE(placeholder, std::string::npos) << command;
+  command.replace(placeholder, 2, windows_path(movie));
+
+  // cmd takes the line from a variable, so nothing quotes it again.
+  const ChildResult run =
+      wine({"cmd", "/c", "%KESTRABIN_COMMAND%"}, {"KESTRABIN_COMMAND=" + command});
+
+  EXPECT_EQ(run.exit_code, status::kPatched) << command << "\n" << run.out << run.err;
+  EXPECT_EQ(read_file(movie), "FWS\x09");
+  EXPECT_TRUE(drop_patches(desktop_ + R"(\Kestrabin.lnk)", dir_ / "dropped été.swf"));
+}
+
+// A newer installer replaces the installed version in place: one entry, the
+// new files. An older one is refused and changes nothing. Removing the
+// newer leaves nothing of either.
+TEST_F(Installer, ReplacesAnOlderVersionAndRefusesToGoBack) {
+  const std::string newer = other_installer(kNewerVersion);
+  const std::string older = other_installer(kOlderVersion);
+  ASSERT_TRUE(install(kBuild.installer));
+
+  ASSERT_TRUE(install(newer));
+  const PrefixState upgraded = state();
+  const std::map<std::string, std::string> entries = apps_entries(upgraded);
+  ASSERT_EQ(entries.size(), 1U);
+  EXPECT_EQ(entries.begin()->second, kNewerVersion);
+  EXPECT_EQ(read_file(unix_path(install_dir_ + R"(\README.txt)")),
+            read_file(dir_ / ("README-" + kNewerVersion + ".txt")));
+  EXPECT_TRUE(file_exists(unix_path(installed_program())));
+  EXPECT_EQ(shortcut(desktop_ + R"(\Kestrabin.lnk)").at("target"), installed_program());
+
+  const ChildResult refused = msiexec({"/i", windows_path(older), "/qn"});
+  EXPECT_EQ(refused.exit_code, kInstallFailure) << refused.out << refused.err;
+  const PrefixState after_refusal = state();
+  EXPECT_EQ(added(upgraded.files, after_refusal.files), std::vector<std::string>{});
+  EXPECT_EQ(added(after_refusal.files, upgraded.files), std::vector<std::string>{});
+  EXPECT_EQ(added(upgraded.registry, after_refusal.registry), std::vector<std::string>{});
+  EXPECT_EQ(added(after_refusal.registry, upgraded.registry), std::vector<std::string>{});
+
+  ASSERT_TRUE(uninstall());
+  EXPECT_EQ(apps_entries(state()), (std::map<std::string, std::string>{}));
+}
+
+// Uninstalled silently, the installer leaves the user's folders and the
+// registry as they were before it, but for the empty folders and keys that
+// Windows Installer keeps for its own bookkeeping.
+TEST_F(Installer, UninstallLeavesNothing) {
+  ASSERT_TRUE(install(kBuild.installer));
+  const PrefixState installed = state();
+  ASSERT_FALSE(added(before_.files, installed.files).empty());
+
+  ASSERT_TRUE(uninstall());
+  const PrefixState after = state();
+
+  EXPECT_EQ(added(after.files, before_.files), std::vector<std::string>{})
+      << "removed, not put back";
+  EXPECT_EQ(added(after.registry, before_.registry), std::vector<std::string>{})
+      << "removed, not put back";
+  std::vector<std::string> left;
+  std::vector<std::string> kept_by_windows_installer;
+  for (const std::string& line : added(before_.files, after.files)) {
+    (line.ends_with("/Installer/") ? kept_by_windows_installer : left).push_back(line);
+  }
+  for (const std::string& line : added(before_.registry, after.registry)) {
+    const bool bookkeeping =
+        line.starts_with(R"([HKEY_CURRENT_USER\Software\Microsoft\Installer)") ||
+        line.starts_with(
+            R"([HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Installer)");
+    // A key alone: any value left in it would be a line of its own.
+    (bookkeeping && line.ends_with("]") ? kept_by_windows_installer : left).push_back(line);
+  }
+  EXPECT_EQ(left, std::vector<std::string>{}) << "left behind:" << joined(left);
+  std::cout << "Installed: " << added(before_.files, installed.files).size()
+            << " files and folders, " << added(before_.registry, installed.registry).size()
+            << " registry keys and values; after the uninstall, only Windows Installer's own "
+               "empty folders and keys remain:"
+            << joined(kept_by_windows_installer) << "\n";
+}
+
+}  // namespace
