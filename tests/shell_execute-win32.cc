@@ -24,7 +24,10 @@ int wmain(int argc, wchar_t** argv) {
       CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  // The started program writes to our console, not a new one, so that a
+  // suite sees what a failing script printed.
+  info.fMask =
+      SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC | SEE_MASK_NO_CONSOLE;
   info.lpVerb = argv[1][0] != L'\0' ? argv[1] : nullptr;
   info.lpFile = argv[2];
   info.lpParameters = argc == 4 ? argv[3] : nullptr;

@@ -1,12 +1,7 @@
 // A test-only Windows program: reads a shortcut (.lnk) through the shell's
-// own IShellLink, as Explorer does, and prints what it holds, one line each,
-// in UTF-8:
+// own IShellLink, as Explorer does, and prints what it holds, one NAME=VALUE
+// line each (shortcut_info.h), in UTF-8:
 //   shortcut_info FILE.lnk
-//   target=PATH
-//   arguments=TEXT
-//   working_directory=PATH
-//   icon=PATH,INDEX
-//   description=TEXT
 // Ends with 0, or with 1 when the shortcut cannot be read.
 #include <windows.h>
 
@@ -16,6 +11,8 @@
 #include <array>
 #include <cstdio>
 #include <string>
+
+#include "shortcut_info.h"
 
 namespace {
 
@@ -73,24 +70,24 @@ int wmain(int argc, wchar_t** argv) {
   if (FAILED(link->GetPath(text, size, nullptr, SLGP_RAWPATH))) {
     text[0] = L'\0';
   }
-  print("target", text);
+  print(shortcut_info::kTarget, text);
   if (FAILED(link->GetArguments(text, size))) {
     text[0] = L'\0';
   }
-  print("arguments", text);
+  print(shortcut_info::kArguments, text);
   if (FAILED(link->GetWorkingDirectory(text, size))) {
     text[0] = L'\0';
   }
-  print("working_directory", text);
+  print(shortcut_info::kWorkingDirectory, text);
   int index = 0;
   if (FAILED(link->GetIconLocation(text, size, &index))) {
     text[0] = L'\0';
   }
-  std::printf("icon=%s,%d\n", utf8(text).c_str(), index);
+  std::printf("%s=%s,%d\n", shortcut_info::kIcon, utf8(text).c_str(), index);
   if (FAILED(link->GetDescription(text, size))) {
     text[0] = L'\0';
   }
-  print("description", text);
+  print(shortcut_info::kDescription, text);
   file->Release();
   link->Release();
   CoUninitialize();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "child_process.h"
 #include "scratch_dir.h"
 #include "shell_execute.h"
+#include "shortcut_info.h"
 #include "swf_cases.h"
 #include "windows_build.h"
 #include "wine_prefix.h"
@@ -110,9 +113,17 @@ class ExplorerScripts : public testing::Test {
     return wine(args);
   }
 
-  // Runs one of the scripts in `folder` as a double-click does.
-  [[nodiscard]] ChildResult run_script(const std::string& folder, const std::string& script) const {
-    return shell_execute("", windows_path(folder + "/" + script));
+  // Runs one of the scripts in `folder` as a double-click does; a failure
+  // shows what it printed.
+  [[nodiscard]] ::testing::AssertionResult script_succeeds(const std::string& folder,
+                                                           const std::string& script) const {
+    const ChildResult run = shell_execute("", windows_path(folder + "/" + script));
+    if (run.exit_code == 0) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << script << " ended with " << run.exit_code
+                                         << (run.timed_out ? " (timed out)" : "") << ":\n"
+                                         << run.out << run.err;
   }
 
   // The Send To shortcut, in the user's Send To folder on drive C: its path
@@ -158,6 +169,28 @@ class ExplorerScripts : public testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  // Has the shell itself invoke the verb on `movie` (made a version 5 movie),
+  // once the entry is where Wine's shell looks for it (see kMachineClass):
+  // the program the entry names patches it.
+  [[nodiscard]] ::testing::AssertionResult the_verb_patches(const std::string& movie) const {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"reg", "add", kMachineSwf, "/ve", "/d", kTestClass, "/f"},
+          {"reg", "copy", kKey, kMachineClass + R"(\shell\)" + kVerb, "/s", "/f"}}) {
+      const ChildResult run = wine(args);
+      if (run.exit_code != 0) {
+        return ::testing::AssertionFailure()
+               << args[1] << " " << args[2] << ": " << run.out << run.err;
+      }
+    }
+    write_file(movie, "FWS\x05");
+    const ChildResult run = shell_execute(kVerb, windows_path(movie));
+    if (run.exit_code != status::kPatched || read_file(movie) != "FWS\x09") {
+      return ::testing::AssertionFailure()
+             << "the verb ended with " << run.exit_code << ": " << run.out << run.err;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
   // What `reg query` prints of one value of the entry (/ve: its default); empty
   // when the value is not there.
   [[nodiscard]] std::string value_of(const std::string& subkey, const std::string& name) const {
@@ -195,9 +228,8 @@ class ExplorerScripts : public testing::Test {
 };
 
 TEST_F(ExplorerScripts, AddMakesTheEntryForTheCurrentUser) {
-  const ChildResult added = run_script(folder_, "add-to-explorer.cmd");
+  ASSERT_TRUE(script_succeeds(folder_, "add-to-explorer.cmd"));
 
-  ASSERT_EQ(added.exit_code, 0) << added.out << added.err;
   EXPECT_EQ(value_of("", ""), "Set SWF Version to 9");
   EXPECT_EQ(value_of("", "MultiSelectModel"), "Single");
   const std::string exe = windows_path(folder_ + "/kestrabin.exe");
@@ -210,7 +242,7 @@ TEST_F(ExplorerScripts, AddMakesTheEntryForTheCurrentUser) {
 // (cmd takes it from a variable, so nothing quotes it again on the way), on a
 // name with blanks and letters outside ASCII: the file is patched.
 TEST_F(ExplorerScripts, TheEntrysCommandPatchesTheFile) {
-  ASSERT_EQ(run_script(folder_, "add-to-explorer.cmd").exit_code, 0);
+  ASSERT_TRUE(script_succeeds(folder_, "add-to-explorer.cmd"));
   const std::string movie = dir_ / "mon film été ムービー.swf";
   write_file(movie, "FWS\x05");
   const std::string command = command_for(movie);
@@ -229,22 +261,44 @@ TEST_F(ExplorerScripts, TheEntrysCommandPatchesTheFile) {
 // The shell itself invokes the verb on the file, expanding "%1" as Explorer
 // does, once the entry is where Wine's shell looks (see kMachineClass).
 TEST_F(ExplorerScripts, TheShellInvokesTheVerb) {
-  ASSERT_EQ(run_script(folder_, "add-to-explorer.cmd").exit_code, 0);
-  ASSERT_EQ(wine({"reg", "add", kMachineSwf, "/ve", "/d", kTestClass, "/f"}).exit_code, 0);
-  ASSERT_EQ(wine({"reg", "copy", kKey, kMachineClass + R"(\shell\)" + kVerb, "/s", "/f"}).exit_code,
-            0);
-  const std::string movie = dir_ / "mon film été ムービー.swf";
-  write_file(movie, "FWS\x05");
+  ASSERT_TRUE(script_succeeds(folder_, "add-to-explorer.cmd"));
 
-  const ChildResult run = shell_execute(kVerb, windows_path(movie));
+  EXPECT_TRUE(the_verb_patches(dir_ / "mon film été ムービー.swf"));
+}
 
-  EXPECT_EQ(run.exit_code, status::kPatched) << run.out << run.err;
-  EXPECT_EQ(read_file(movie), "FWS\x09");
+// From a folder named outside the ANSI code page (1252 in the suite's
+// prefix), the script hands the whole name to Windows: the verb runs the
+// program there, and the shortcut's icon names it. Wine 8's WScript.Shell
+// stores the shortcut's target through the ANSI code page, each letter
+// outside it as "?", so under Wine that shortcut starts nothing (error 193);
+// its icon, set from the same name by the same script, shows that the name
+// was lost in Wine, not in the script. The case says which it saw.
+TEST_F(ExplorerScripts, AFolderNamedOutsideTheCodePage) {
+  const std::string folder = dir_ / "Mes outils – é ü ムービー";
+  unzip_into(folder);
+  ASSERT_TRUE(script_succeeds(folder, "add-to-explorer.cmd"));
+  EXPECT_TRUE(the_verb_patches(dir_ / "movie.swf"));
+
+  const ChildResult read = wine({kBuild.shortcut_info, send_to_shortcut().windows});
+  ASSERT_EQ(read.exit_code, 0) << read.out << read.err;
+  const std::map<std::string, std::string> link = shortcut_info::fields_of(read.out);
+  const std::string exe = windows_path(folder + "/kestrabin.exe");
+  EXPECT_EQ(link.at(shortcut_info::kIcon), exe + ",0");
+  const std::string& target = link.at(shortcut_info::kTarget);
+  const std::string through_the_code_page =
+      windows_path(dir_ / "Mes outils – é ü ????") + R"(\kestrabin.exe)";
+  if (target == exe) {
+    EXPECT_TRUE(send_to_patches(dir_ / "sent.swf"));
+  } else {
+    EXPECT_EQ(target, through_the_code_page);
+    std::cout << "Wine kept the Send To shortcut's target through the ANSI code page: " << target
+              << "\n";
+  }
 }
 
 // Send To > Kestrabin with a movie: the shortcut starts the program on it.
 TEST_F(ExplorerScripts, SendToPatchesTheFile) {
-  ASSERT_EQ(run_script(folder_, "add-to-explorer.cmd").exit_code, 0);
+  ASSERT_TRUE(script_succeeds(folder_, "add-to-explorer.cmd"));
 
   EXPECT_TRUE(send_to_patches(dir_ / "mon film été ムービー.swf"));
 }
@@ -253,14 +307,14 @@ TEST_F(ExplorerScripts, SendToPatchesTheFile) {
 // the shortcut point there (the old folder is gone, so only a repaired
 // shortcut can patch).
 TEST_F(ExplorerScripts, RunAgainRepairsAMovedFolder) {
-  ASSERT_EQ(run_script(folder_, "add-to-explorer.cmd").exit_code, 0);
+  ASSERT_TRUE(script_succeeds(folder_, "add-to-explorer.cmd"));
   const std::string first = value_of(R"(\command)", "");
-  ASSERT_EQ(run_script(folder_, "add-to-explorer.cmd").exit_code, 0);
+  ASSERT_TRUE(script_succeeds(folder_, "add-to-explorer.cmd"));
   EXPECT_EQ(value_of(R"(\command)", ""), first);
 
   const std::string moved = dir_ / "Moved Tools";
   std::filesystem::rename(folder_, moved);
-  ASSERT_EQ(run_script(moved, "add-to-explorer.cmd").exit_code, 0);
+  ASSERT_TRUE(script_succeeds(moved, "add-to-explorer.cmd"));
 
   EXPECT_EQ(value_of(R"(\command)", ""),
             quoted(windows_path(moved + "/kestrabin.exe")) + " " + quoted("%1"));
@@ -270,12 +324,12 @@ TEST_F(ExplorerScripts, RunAgainRepairsAMovedFolder) {
 // Remove takes the entry and the shortcut away, and a second run finds
 // nothing to do.
 TEST_F(ExplorerScripts, RemoveLeavesNothing) {
-  ASSERT_EQ(run_script(folder_, "add-to-explorer.cmd").exit_code, 0);
+  ASSERT_TRUE(script_succeeds(folder_, "add-to-explorer.cmd"));
   ASSERT_TRUE(entry_exists());
   ASSERT_TRUE(file_exists(send_to_shortcut().unix));
 
   for (int run = 1; run <= 2; ++run) {
-    EXPECT_EQ(run_script(folder_, "remove-from-explorer.cmd").exit_code, 0) << "run " << run;
+    EXPECT_TRUE(script_succeeds(folder_, "remove-from-explorer.cmd")) << "run " << run;
     EXPECT_FALSE(entry_exists()) << "run " << run;
     EXPECT_FALSE(file_exists(send_to_shortcut().unix)) << "run " << run;
   }

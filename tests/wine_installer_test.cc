@@ -21,6 +21,7 @@
 #include "child_process.h"
 #include "scratch_dir.h"
 #include "shell_execute.h"
+#include "shortcut_info.h"
 #include "swf_cases.h"
 #include "windows_build.h"
 #include "wine_prefix.h"
@@ -285,27 +286,11 @@ class Installer : public testing::Test {
 
   [[nodiscard]] std::string installed_program() const { return install_dir_ + R"(\kestrabin.exe)"; }
 
-  // What a shortcut holds, read through the shell: target, arguments,
-  // working_directory, icon (PATH,INDEX) and description.
+  // What a shortcut holds, read through the shell (shortcut_info.h).
   [[nodiscard]] std::map<std::string, std::string> shortcut(const std::string& windows) const {
     const ChildResult read = wine({kBuild.shortcut_info, windows});
     EXPECT_EQ(read.exit_code, 0) << windows << ": " << read.out << read.err;
-    std::map<std::string, std::string> fields;
-    std::size_t at = 0;
-    while (at < read.out.size()) {
-      const auto end = read.out.find('\n', at);
-      // Its C runtime writes text with Windows line ends.
-      std::string line = read.out.substr(at, end - at);
-      if (line.ends_with('\r')) {
-        line.pop_back();
-      }
-      const auto equals = line.find('=');
-      if (equals != std::string::npos) {
-        fields[line.substr(0, equals)] = line.substr(equals + 1);
-      }
-      at = end == std::string::npos ? read.out.size() : end + 1;
-    }
-    return fields;
+    return shortcut_info::fields_of(read.out);
   }
 
   // Sends `movie` to the program as a drop onto the shortcut `lnk` does: the
@@ -404,11 +389,11 @@ TEST_F(Installer, PutsEverythingInPlaceForTheCurrentUser) {
   for (const std::string& folder : {desktop_, start_menu_, send_to_}) {
     SCOPED_TRACE(folder);
     const std::map<std::string, std::string> link = shortcut(folder + R"(\Kestrabin.lnk)");
-    EXPECT_EQ(link.at("target"), installed_program());
-    EXPECT_EQ(link.at("arguments"), "");
-    EXPECT_EQ(link.at("description"), kVerb);
+    EXPECT_EQ(link.at(shortcut_info::kTarget), installed_program());
+    EXPECT_EQ(link.at(shortcut_info::kArguments), "");
+    EXPECT_EQ(link.at(shortcut_info::kDescription), kVerb);
     // The icon is the program's, as Windows Installer keeps it for the shortcut.
-    const std::string& icon = link.at("icon");
+    const std::string& icon = link.at(shortcut_info::kIcon);
     ASSERT_TRUE(icon.ends_with(",0")) << icon;
     EXPECT_EQ(read_file(unix_path(icon.substr(0, icon.size() - 2))), read_file(kIcon)) << icon;
   }
@@ -482,7 +467,8 @@ TEST_F(Installer, ReplacesAnOlderVersionAndRefusesToGoBack) {
   EXPECT_EQ(read_file(unix_path(install_dir_ + R"(\README.txt)")),
             read_file(dir_ / ("README-" + kNewerVersion + ".txt")));
   EXPECT_TRUE(file_exists(unix_path(installed_program())));
-  EXPECT_EQ(shortcut(desktop_ + R"(\Kestrabin.lnk)").at("target"), installed_program());
+  EXPECT_EQ(shortcut(desktop_ + R"(\Kestrabin.lnk)").at(shortcut_info::kTarget),
+            installed_program());
 
   const ChildResult refused = msiexec({"/i", windows_path(older), "/qn"});
   EXPECT_EQ(refused.exit_code, kInstallFailure) << refused.out << refused.err;
