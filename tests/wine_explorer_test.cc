@@ -12,16 +12,15 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "scratch_dir.h"
-#include "shell_execute.h"
 #include "shortcut_info.h"
 #include "swf_cases.h"
 #include "windows_build.h"
 #include "wine_prefix.h"
+#include "wine_suite.h"
 
 namespace {
 
@@ -42,20 +41,7 @@ const std::string kTestClass = "KestrabinTestMovie";
 const std::string kMachineSwf = kMachineClasses + ".swf";
 const std::string kMachineClass = kMachineClasses + kTestClass;
 
-std::unique_ptr<WinePrefix> g_prefix;
-
-class WineEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    if (file_exists(kBuild.exe)) {
-      g_prefix = std::make_unique<WinePrefix>(kBuild);
-    }
-  }
-  void TearDown() override { g_prefix.reset(); }
-};
-
-[[maybe_unused]] testing::Environment* const kWineEnvironment =
-    testing::AddGlobalTestEnvironment(new WineEnvironment);
+using wine_suite::g_prefix;
 
 // `text` in double quotes, as a Windows command line quotes a path.
 std::string quoted(const std::string& text) {
@@ -148,25 +134,9 @@ class ExplorerScripts : public testing::Test {
     return shortcut;
   }
 
-  // Sends `movie` to Kestrabin as Send To does: the shell opens the shortcut
-  // with the file. Wine starts the program without handing its process back,
-  // so the file is watched until it is patched or 30 s have passed.
+  // Sends `movie` to Kestrabin as Send To does.
   [[nodiscard]] ::testing::AssertionResult send_to_patches(const std::string& movie) const {
-    write_file(movie, "FWS\x05");
-    const ChildResult sent =
-        shell_execute("", send_to_shortcut().windows, quoted(windows_path(movie)));
-    if (sent.exit_code != shell_execute_status::kNoProcess && sent.exit_code != status::kPatched) {
-      return ::testing::AssertionFailure()
-             << "shell_execute ended with " << sent.exit_code << ": " << sent.out << sent.err;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (read_file(movie) != "FWS\x09") {
-      if (std::chrono::steady_clock::now() > deadline) {
-        return ::testing::AssertionFailure() << movie << " was not patched within 30 s";
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    return ::testing::AssertionSuccess();
+    return wine_suite::shortcut_patches(send_to_shortcut().windows, movie, dir_.path());
   }
 
   // Has the shell itself invoke the verb on `movie` (made a version 5 movie),

@@ -14,17 +14,16 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "child_process.h"
 #include "scratch_dir.h"
-#include "shell_execute.h"
 #include "shortcut_info.h"
 #include "swf_cases.h"
 #include "windows_build.h"
 #include "wine_prefix.h"
+#include "wine_suite.h"
 
 namespace {
 
@@ -51,20 +50,7 @@ const std::string kAppsEntryKey =
 const std::vector<std::string> kRegistryRoots{"HKEY_CURRENT_USER",
                                               R"(HKEY_LOCAL_MACHINE\Software)"};
 
-std::unique_ptr<WinePrefix> g_prefix;
-
-class WineEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    if (file_exists(kBuild.exe)) {
-      g_prefix = std::make_unique<WinePrefix>(kBuild);
-    }
-  }
-  void TearDown() override { g_prefix.reset(); }
-};
-
-[[maybe_unused]] testing::Environment* const kWineEnvironment =
-    testing::AddGlobalTestEnvironment(new WineEnvironment);
+using wine_suite::g_prefix;
 
 std::string in_quotes(const std::string& text) { return '"' + text + '"'; }
 
@@ -293,27 +279,6 @@ class Installer : public testing::Test {
     return shortcut_info::fields_of(read.out);
   }
 
-  // Sends `movie` to the program as a drop onto the shortcut `lnk` does: the
-  // shell opens the shortcut with the file. Wine starts the program without
-  // handing its process back, so the file is watched until it is patched.
-  [[nodiscard]] ::testing::AssertionResult drop_patches(const std::string& lnk,
-                                                        const std::string& movie) const {
-    write_file(movie, "FWS\x05");
-    const ChildResult sent = wine({kBuild.shell_execute, "", lnk, in_quotes(windows_path(movie))});
-    if (sent.exit_code != shell_execute_status::kNoProcess && sent.exit_code != status::kPatched) {
-      return ::testing::AssertionFailure()
-             << "shell_execute ended with " << sent.exit_code << ": " << sent.out << sent.err;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (read_file(movie) != "FWS\x09") {
-      if (std::chrono::steady_clock::now() > deadline) {
-        return ::testing::AssertionFailure() << movie << " was not patched within 30 s";
-      }
-      std::this_thread::sleep_for(100ms);
-    }
-    return ::testing::AssertionSuccess();
-  }
-
   // The registry roots as regedit exports them, one line per key and value.
   void add_registry(std::set<std::string>& lines) const {
     const std::string file = dir_ / "export.reg";
@@ -448,7 +413,8 @@ TEST_F(Installer, TheVerbAndTheDesktopIconPatchMovies) {
 
   EXPECT_EQ(run.exit_code, status::kPatched) << command << "\n" << run.out << run.err;
   EXPECT_EQ(read_file(movie), "FWS\x09");
-  EXPECT_TRUE(drop_patches(desktop_ + R"(\Kestrabin.lnk)", dir_ / "dropped été.swf"));
+  EXPECT_TRUE(wine_suite::shortcut_patches(desktop_ + R"(\Kestrabin.lnk)", dir_ / "dropped été.swf",
+                                           dir_.path()));
 }
 
 // A newer installer replaces the installed version in place: one entry, the
