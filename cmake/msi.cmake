@@ -20,19 +20,11 @@ endforeach()
 # newer one finds the older one to replace. Never change it.
 set(upgrade_code 6B1F2F0E-6C55-4D8E-9A55-7F1B5B0B9C11)
 
-# Windows Installer compares versions of three numbers, at most
-# 255.255.65535, which a version read as a date and time (yyyymmdd.hhmm)
-# does not fit: it becomes (year - 2000).month.(minute of the month), which
-# orders the same way. Users see the program's own version everywhere. The
-# first number stays below 128: Wine's msi compares versions as signed
-# 32-bit numbers, and takes 128.0.0 for older than 1.0.0.
-if(NOT VERSION MATCHES "^(20[0-9][0-9]|21[01][0-9]|212[0-7])(0[1-9]|1[0-2])(0[1-9]|[12][0-9]|3[01])\\.([01][0-9]|2[0-3])([0-5][0-9])$")
-  message(FATAL_ERROR "msi.cmake: ${VERSION} is not a version yyyymmdd.hhmm from 2000 to 2127")
+include(${CMAKE_CURRENT_LIST_DIR}/msi_version.cmake)
+kestrabin_msi_version(product_version version_error ${VERSION})
+if(version_error)
+  message(FATAL_ERROR "msi.cmake: ${version_error}")
 endif()
-math(EXPR major "${CMAKE_MATCH_1} - 2000")
-math(EXPR minor "1${CMAKE_MATCH_2} - 100")
-math(EXPR build "((1${CMAKE_MATCH_3} - 101) * 24 + 1${CMAKE_MATCH_4} - 100) * 60 + 1${CMAKE_MATCH_5} - 100")
-set(product_version ${major}.${minor}.${build})
 
 # Codes derived rather than drawn at random, so that a rebuild gives the same
 # bytes: the product's from the version (each version replaces the last), the

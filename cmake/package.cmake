@@ -32,7 +32,8 @@ if(WIN32)
   set(KESTRABIN_MAKE_INSTALLER ${CMAKE_BINARY_DIR}/make-installer.cmake)
   set(kestrabin_installer_inputs ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
       ${KESTRABIN_LICENSE_TXT} ${CMAKE_SOURCE_DIR}/data/icons/kestrabin.ico
-      ${CMAKE_SOURCE_DIR}/packaging/windows/kestrabin.wxs ${CMAKE_SOURCE_DIR}/cmake/msi.cmake)
+      ${CMAKE_SOURCE_DIR}/packaging/windows/kestrabin.wxs ${CMAKE_SOURCE_DIR}/cmake/msi.cmake
+      ${CMAKE_SOURCE_DIR}/cmake/msi_version.cmake)
   file(GENERATE OUTPUT ${KESTRABIN_MAKE_INSTALLER} CONTENT "\
 # Made by cmake/package.cmake: builds this build's installer with cmake/msi.cmake.
 #   cmake [-DVERSION=...] [-DREADME=...] [-DOUTPUT=...] -P ${KESTRABIN_MAKE_INSTALLER}
