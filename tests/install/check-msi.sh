@@ -46,6 +46,12 @@ programs_dir=$(awk -F'\t' '$2 == "LocalAppDataFolder" && $3 == "Programs" {print
 [ -n "$programs_dir" ] || fail "no folder Programs in LocalAppDataFolder"
 grep -qxF "INSTALLDIR"$'\t'"$programs_dir"$'\tKestrabin' <<<"$dirs" ||
   fail "INSTALLDIR is not Programs\\Kestrabin"
+# Both folders removed on uninstall (install mode 2) when empty: Wine's msi
+# removes an emptied folder by itself, so only this shows that Windows will.
+for dir in INSTALLDIR "$programs_dir"; do
+  rows RemoveFile | awk -F'\t' -v dir="$dir" '$3 == "" && $4 == dir && $5 == 2 {found = 1}
+    END {exit !found}' || fail "the folder $dir is not removed on uninstall"
+done
 
 # The files: the built program with its own version, the readme and the
 # licence, nothing else; extracted, they are the build's bytes.
