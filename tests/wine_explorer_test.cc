@@ -40,6 +40,7 @@ const std::string kMachineClasses = R"(HKLM\Software\Classes\)";
 const std::string kTestClass = "KestrabinTestMovie";
 const std::string kMachineSwf = kMachineClasses + ".swf";
 const std::string kMachineClass = kMachineClasses + kTestClass;
+const std::string kMachineVerb = kMachineClass + R"(\shell\)" + kVerb;
 
 using wine_suite::g_prefix;
 
@@ -145,7 +146,7 @@ class ExplorerScripts : public testing::Test {
   [[nodiscard]] ::testing::AssertionResult the_verb_patches(const std::string& movie) const {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"reg", "add", kMachineSwf, "/ve", "/d", kTestClass, "/f"},
-          {"reg", "copy", kKey, kMachineClass + R"(\shell\)" + kVerb, "/s", "/f"}}) {
+          {"reg", "copy", kKey, kMachineVerb, "/s", "/f"}}) {
       const ChildResult run = wine(args);
       if (run.exit_code != 0) {
         return ::testing::AssertionFailure()
