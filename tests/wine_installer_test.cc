@@ -168,6 +168,9 @@ class Installer : public testing::Test {
     ASSERT_TRUE(g_prefix != nullptr && g_prefix->ready()) << "wineboot failed:\n"
                                                           << g_prefix->boot_log();
     ask_folders();
+    if (HasFatalFailure()) {
+      return;
+    }
     // On Windows the user's Desktop and Send To folders are never empty: each
     // holds a desktop.ini. Wine's msi removes a shortcut's folder with the
     // shortcut when nothing else is left in it.
