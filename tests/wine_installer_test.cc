@@ -45,10 +45,13 @@ const std::string kVerbKey =
     R"(HKEY_CURRENT_USER\Software\Classes\SystemFileAssociations\.swf\shell\Kestrabin)";
 const std::string kAppsEntryKey =
     R"(HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrabin)";
-// The registry an install may touch: the user's, and the machine's software
-// (Windows Installer keeps its bookkeeping of a per-user product there too).
-const std::vector<std::string> kRegistryRoots{"HKEY_CURRENT_USER",
-                                              R"(HKEY_LOCAL_MACHINE\Software)"};
+// The registry an install may touch: the user's, and where Windows keeps
+// the machine's classes, list of apps and Windows Installer's bookkeeping
+// (of a per-user product too). Not the rest of the machine's, which Wine's
+// own services fill in at their own pace (its network cards, for one).
+const std::vector<std::string> kRegistryRoots{
+    "HKEY_CURRENT_USER", R"(HKEY_LOCAL_MACHINE\Software\Classes)",
+    R"(HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion)"};
 
 using wine_suite::g_prefix;
 
