@@ -123,8 +123,11 @@ if(NOT built EQUAL 0 OR NOT wixl_errors STREQUAL "")
   message(FATAL_ERROR "msi.cmake: wixl failed (${built}):\n${wixl_errors}")
 endif()
 
-# wixl draws the package code at random; it is set to the derived one. The
-# template names the platform, as Windows Installer reads it.
+# What wixl gets wrong, mended in one pass: it draws the package code at
+# random (set to the derived one; the template names the platform, as Windows
+# Installer reads it), and leaves the program unversioned (its version goes in
+# the File table, and its hash, which Windows Installer keeps for files
+# without a version, goes).
 if(ARCH STREQUAL "x64")
   set(platform x64)
 else()
@@ -132,14 +135,9 @@ else()
 endif()
 execute_process(
   COMMAND ${frozen} ${MSIBUILD} ${OUTPUT}
-    -s "${NAME} ${VERSION}" "${PUBLISHER}" "${platform};1033" "{${package_code}}"
-  COMMAND_ERROR_IS_FATAL ANY)
-# The program is a versioned file: its version in the File table, and no
-# hash, which Windows Installer keeps for files without a version.
-execute_process(
-  COMMAND ${frozen} ${MSIBUILD} ${OUTPUT}
     -q "UPDATE `File` SET `Version` = '${file_version}', `Language` = '1033' WHERE `File` = 'kestrabin.exe'"
     -q "DELETE FROM `MsiFileHash` WHERE `File_` = 'kestrabin.exe'"
+    -s "${NAME} ${VERSION}" "${PUBLISHER}" "${platform};1033" "{${package_code}}"
   COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE ${stage})
 message(STATUS "msi.cmake: ${OUTPUT}: ${NAME} ${VERSION} (${product_version}), ${ARCH}, "

@@ -30,14 +30,14 @@ if(WIN32)
   # another VERSION, README and OUTPUT, to install one version over another.
   set(KESTRABIN_INSTALLER ${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_PACKAGE_FILE_NAME}.msi)
   set(KESTRABIN_MAKE_INSTALLER ${CMAKE_BINARY_DIR}/make-installer.cmake)
-  set(kestrabin_installer_inputs ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt
-      ${KESTRABIN_LICENSE_TXT} ${CMAKE_SOURCE_DIR}/data/icons/kestrabin.ico
-      ${CMAKE_SOURCE_DIR}/packaging/windows/kestrabin.wxs ${CMAKE_SOURCE_DIR}/cmake/msi.cmake
-      ${CMAKE_SOURCE_DIR}/cmake/msi_version.cmake)
+  set(kestrabin_readme ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt)
+  set(kestrabin_icon ${CMAKE_SOURCE_DIR}/data/icons/kestrabin.ico)
+  set(kestrabin_wxs ${CMAKE_SOURCE_DIR}/packaging/windows/kestrabin.wxs)
+  set(kestrabin_msi_script ${CMAKE_SOURCE_DIR}/cmake/msi.cmake)
   file(GENERATE OUTPUT ${KESTRABIN_MAKE_INSTALLER} CONTENT "\
 # Made by cmake/package.cmake: builds this build's installer with cmake/msi.cmake.
 #   cmake [-DVERSION=...] [-DREADME=...] [-DOUTPUT=...] -P ${KESTRABIN_MAKE_INSTALLER}
-set(defaults VERSION ${PROJECT_VERSION} README [[${CMAKE_SOURCE_DIR}/packaging/windows/README.txt]]
+set(defaults VERSION ${PROJECT_VERSION} README [[${kestrabin_readme}]]
     OUTPUT [[${KESTRABIN_INSTALLER}]])
 while(defaults)
   list(POP_FRONT defaults name value)
@@ -48,16 +48,18 @@ endwhile()
 set(ARCH ${KESTRABIN_INSTALLER_ARCH})
 set(PROGRAM [[$<TARGET_FILE:kestrabin>]])
 set(LICENSE [[${KESTRABIN_LICENSE_TXT}]])
-set(ICON [[${CMAKE_SOURCE_DIR}/data/icons/kestrabin.ico]])
-set(WXS [[${CMAKE_SOURCE_DIR}/packaging/windows/kestrabin.wxs]])
+set(ICON [[${kestrabin_icon}]])
+set(WXS [[${kestrabin_wxs}]])
 set(NAME Kestrabin)
 set(PUBLISHER [[${CPACK_PACKAGE_VENDOR}]])
 set(VERB [[Set SWF Version to 9]])
-include([[${CMAKE_SOURCE_DIR}/cmake/msi.cmake]])
+include([[${kestrabin_msi_script}]])
 ")
   add_custom_command(OUTPUT ${KESTRABIN_INSTALLER}
     COMMAND ${CMAKE_COMMAND} -P ${KESTRABIN_MAKE_INSTALLER}
-    DEPENDS kestrabin ${kestrabin_installer_inputs} ${KESTRABIN_MAKE_INSTALLER}
+    DEPENDS kestrabin ${kestrabin_readme} ${KESTRABIN_LICENSE_TXT} ${kestrabin_icon}
+            ${kestrabin_wxs} ${kestrabin_msi_script} ${CMAKE_SOURCE_DIR}/cmake/msi_version.cmake
+            ${KESTRABIN_MAKE_INSTALLER}
     VERBATIM)
   find_program(KESTRABIN_WIXL wixl)
   if(KESTRABIN_WIXL)

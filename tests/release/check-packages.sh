@@ -185,12 +185,13 @@ stamp=$(date -u -d "@$((epoch / 2 * 2))" +%Y%m%d.%H%M%S)
 [ -z "$(zipinfo -T "$zip" | awk -v stamp="$stamp" '$1 ~ /^[-d]/ && $7 != stamp')" ] ||
   fail "the zip's entries are not stamped with the commit's time"
 
-# The installer: its tables, and the same program as the zip. The program's
-# version resource holds the version as year, month and day, time, 0.
+# The installer: its tables, and the same program as the zip, with the
+# version fields the build gave its version resource (version.h).
+generated=$src/build/release-win32/generated
+file_version=$(sed -n 's/^#define KESTRABIN_VERSION_FIELDS //p' "$generated/version.h" | tr , .)
 tests/install/check-msi.sh "$out/kestrabin-${version}-win32.msi" "$src/build/release-win32/kestrabin.exe" \
-  "$src/packaging/windows/README.txt" "$src/build/release-win32/generated/LICENSE.txt" \
-  "$src/data/icons/kestrabin.ico" "$version" \
-  "${version:0:4}.$((10#${version:4:4})).$((10#${version:9:4})).0" "$scratch/msi" ||
+  "$src/packaging/windows/README.txt" "$generated/LICENSE.txt" "$src/data/icons/kestrabin.ico" \
+  "$version" "$file_version" "$scratch/msi" ||
   fail "the installer"
 
 if [ "$failures" -ne 0 ]; then
