@@ -44,12 +44,7 @@ const std::string kMachineVerb = kMachineClass + R"(\shell\)" + kVerb;
 
 using wine_suite::g_prefix;
 
-// `text` in double quotes, as a Windows command line quotes a path.
-std::string quoted(const std::string& text) {
-  std::string out(1, '"');
-  out.append(text).push_back('"');
-  return out;
-}
+using wine_suite::in_quotes;
 
 // The unzipped folder, its name with a blank, as a user might call it.
 class ExplorerScripts : public testing::Test {
@@ -81,11 +76,9 @@ class ExplorerScripts : public testing::Test {
     }
   }
 
-  [[nodiscard]] ChildResult wine(const std::vector<std::string>& args) const {
-    ChildOptions options;
-    options.environment = g_prefix->environment();
-    options.working_directory = dir_.path();
-    return run_child(g_prefix->command(args), options, 60s);
+  [[nodiscard]] ChildResult wine(const std::vector<std::string>& args,
+                                 const std::vector<std::string>& extra_environment = {}) const {
+    return wine_suite::run_in_prefix(args, dir_.path(), 60s, extra_environment);
   }
 
   // Asks the shell to do to `file` (a Windows path) what Explorer does: the
@@ -204,8 +197,8 @@ TEST_F(ExplorerScripts, AddMakesTheEntryForTheCurrentUser) {
   EXPECT_EQ(value_of("", ""), "Set SWF Version to 9");
   EXPECT_EQ(value_of("", "MultiSelectModel"), "Single");
   const std::string exe = windows_path(folder_ + "/kestrabin.exe");
-  EXPECT_EQ(value_of(R"(\command)", ""), quoted(exe) + " " + quoted("%1"));
-  EXPECT_EQ(value_of("", "Icon"), quoted(exe) + ",0");
+  EXPECT_EQ(value_of(R"(\command)", ""), in_quotes(exe) + " " + in_quotes("%1"));
+  EXPECT_EQ(value_of("", "Icon"), in_quotes(exe) + ",0");
   EXPECT_TRUE(file_exists(send_to_shortcut().unix)) << send_to_shortcut().unix;
 }
 
@@ -219,11 +212,8 @@ TEST_F(ExplorerScripts, TheEntrysCommandPatchesTheFile) {
   const std::string command = command_for(movie);
   ASSERT_NE(command, "");
 
-  ChildOptions options;
-  options.environment = g_prefix->environment();
-  options.environment.push_back("KESTRABIN_COMMAND=" + command);
   const ChildResult run =
-      run_child(g_prefix->command({"cmd", "/c", "%KESTRABIN_COMMAND%"}), options, 60s);
+      wine({"cmd", "/c", "%KESTRABIN_COMMAND%"}, {"KESTRABIN_COMMAND=" + command});
 
   EXPECT_EQ(run.exit_code, status::kPatched) << run.out << run.err;
   EXPECT_EQ(read_file(movie), "FWS\x09");
@@ -250,9 +240,9 @@ TEST_F(ExplorerScripts, AFolderNamedOutsideTheCodePage) {
   ASSERT_TRUE(script_succeeds(folder, "add-to-explorer.cmd"));
   EXPECT_TRUE(the_verb_patches(dir_ / "movie.swf"));
 
-  const ChildResult read = wine({kBuild.shortcut_info, send_to_shortcut().windows});
-  ASSERT_EQ(read.exit_code, 0) << read.out << read.err;
-  const std::map<std::string, std::string> link = shortcut_info::fields_of(read.out);
+  const std::map<std::string, std::string> link =
+      wine_suite::shortcut_fields(send_to_shortcut().windows, dir_.path());
+  ASSERT_TRUE(link.contains(shortcut_info::kIcon) && link.contains(shortcut_info::kTarget));
   const std::string exe = windows_path(folder + "/kestrabin.exe");
   EXPECT_EQ(link.at(shortcut_info::kIcon), exe + ",0");
   const std::string& target = link.at(shortcut_info::kTarget);
@@ -288,7 +278,7 @@ TEST_F(ExplorerScripts, RunAgainRepairsAMovedFolder) {
   ASSERT_TRUE(script_succeeds(moved, "add-to-explorer.cmd"));
 
   EXPECT_EQ(value_of(R"(\command)", ""),
-            quoted(windows_path(moved + "/kestrabin.exe")) + " " + quoted("%1"));
+            in_quotes(windows_path(moved + "/kestrabin.exe")) + " " + in_quotes("%1"));
   EXPECT_TRUE(send_to_patches(dir_ / "moved.swf"));
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,7 +56,7 @@ const std::vector<std::string> kRegistryRoots{
 
 using wine_suite::g_prefix;
 
-std::string in_quotes(const std::string& text) { return '"' + text + '"'; }
+using wine_suite::in_quotes;
 
 // A string value as regedit exports it: its name (@ for the key's default)
 // and its data, with backslashes and quotes escaped.
@@ -131,6 +132,7 @@ std::string joined(const std::vector<std::string>& lines) {
 // registry, by key, each with the version it shows. Windows Installer's own,
 // hidden entry (SystemComponent) is not among them.
 std::map<std::string, std::string> apps_entries(const PrefixState& state) {
+  constexpr std::string_view kDisplayVersion = R"("DisplayVersion"=")";
   std::map<std::string, std::string> versions;
   std::set<std::string> named;
   std::set<std::string> hidden;
@@ -146,8 +148,9 @@ std::map<std::string, std::string> apps_entries(const PrefixState& state) {
       named.insert(key);
     } else if (value == R"("SystemComponent"=dword:00000001)") {
       hidden.insert(key);
-    } else if (value.starts_with(R"("DisplayVersion"=")")) {
-      versions[key] = value.substr(18, value.size() - 19);
+    } else if (value.starts_with(kDisplayVersion) && value.ends_with('"')) {
+      versions[key] =
+          value.substr(kDisplayVersion.size(), value.size() - kDisplayVersion.size() - 1);
     }
   }
   std::map<std::string, std::string> entries;
@@ -191,12 +194,7 @@ class Installer : public testing::Test {
 
   [[nodiscard]] ChildResult wine(const std::vector<std::string>& args,
                                  const std::vector<std::string>& extra_environment = {}) const {
-    ChildOptions options;
-    options.environment = g_prefix->environment();
-    options.environment.insert(options.environment.end(), extra_environment.begin(),
-                               extra_environment.end());
-    options.working_directory = dir_.path();
-    return run_child(g_prefix->command(args), options, 120s);
+    return wine_suite::run_in_prefix(args, dir_.path(), 120s, extra_environment);
   }
 
   // msiexec with `args`; a failure's log (/l*v) is in the result's output.
@@ -278,13 +276,6 @@ class Installer : public testing::Test {
 
   [[nodiscard]] std::string installed_program() const { return install_dir_ + R"(\kestrabin.exe)"; }
 
-  // What a shortcut holds, read through the shell (shortcut_info.h).
-  [[nodiscard]] std::map<std::string, std::string> shortcut(const std::string& windows) const {
-    const ChildResult read = wine({kBuild.shortcut_info, windows});
-    EXPECT_EQ(read.exit_code, 0) << windows << ": " << read.out << read.err;
-    return shortcut_info::fields_of(read.out);
-  }
-
   // The registry roots as regedit exports them, one line per key and value.
   void add_registry(std::set<std::string>& lines) const {
     const std::string file = dir_ / "export.reg";
@@ -359,7 +350,8 @@ TEST_F(Installer, PutsEverythingInPlaceForTheCurrentUser) {
 
   for (const std::string& folder : {desktop_, start_menu_, send_to_}) {
     SCOPED_TRACE(folder);
-    const std::map<std::string, std::string> link = shortcut(folder + R"(\Kestrabin.lnk)");
+    const std::map<std::string, std::string> link =
+        wine_suite::shortcut_fields(folder + R"(\Kestrabin.lnk)", dir_.path());
     EXPECT_EQ(link.at(shortcut_info::kTarget), installed_program());
     EXPECT_EQ(link.at(shortcut_info::kArguments), "");
     EXPECT_EQ(link.at(shortcut_info::kDescription), kVerb);
@@ -439,7 +431,8 @@ TEST_F(Installer, ReplacesAnOlderVersionAndRefusesToGoBack) {
   EXPECT_EQ(read_file(unix_path(install_dir_ + R"(\README.txt)")),
             read_file(dir_ / ("README-" + kNewerVersion + ".txt")));
   EXPECT_TRUE(file_exists(unix_path(installed_program())));
-  EXPECT_EQ(shortcut(desktop_ + R"(\Kestrabin.lnk)").at(shortcut_info::kTarget),
+  EXPECT_EQ(wine_suite::shortcut_fields(desktop_ + R"(\Kestrabin.lnk)", dir_.path())
+                .at(shortcut_info::kTarget),
             installed_program());
 
   const ChildResult refused = msiexec({"/i", windows_path(older), "/qn"});

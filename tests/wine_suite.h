@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "scratch_dir.h"
 #include "shell_execute.h"
+#include "shortcut_info.h"
 #include "swf_cases.h"
 #include "windows_build.h"
 #include "wine_prefix.h"
@@ -36,6 +39,35 @@ class PrefixEnvironment : public testing::Environment {
 [[maybe_unused]] inline testing::Environment* const kPrefixEnvironment =
     testing::AddGlobalTestEnvironment(new PrefixEnvironment);
 
+// `text` in double quotes, as a Windows command line quotes a path.
+inline std::string in_quotes(const std::string& text) {
+  return std::string(1, '"').append(text).append(1, '"');
+}
+
+// Runs `args` (a Windows program and its arguments) in the suite's prefix,
+// from `working_directory`, with `extra_environment` added to the prefix's.
+inline ChildResult run_in_prefix(const std::vector<std::string>& args,
+                                 const std::string& working_directory, std::chrono::seconds timeout,
+                                 const std::vector<std::string>& extra_environment = {}) {
+  ChildOptions options;
+  options.environment = g_prefix->environment();
+  options.environment.insert(options.environment.end(), extra_environment.begin(),
+                             extra_environment.end());
+  options.working_directory = working_directory;
+  return run_child(g_prefix->command(args), options, timeout);
+}
+
+// What the shortcut `lnk` (a Windows path) holds, read through the shell by
+// the build's shortcut_info (shortcut_info.h).
+inline std::map<std::string, std::string> shortcut_fields(const std::string& lnk,
+                                                          const std::string& working_directory) {
+  using namespace std::chrono_literals;
+  const ChildResult read =
+      run_in_prefix({windows_build_under_test().shortcut_info, lnk}, working_directory, 60s);
+  EXPECT_EQ(read.exit_code, 0) << lnk << ": " << read.out << read.err;
+  return shortcut_info::fields_of(read.out);
+}
+
 // Hands `movie` (made a version 5 movie; a Unix path) to the program as a
 // drop onto the shortcut `lnk` (a Windows path) or Send To does: the shell
 // opens the shortcut with the file, from `working_directory`. Wine starts the
@@ -45,13 +77,9 @@ inline ::testing::AssertionResult shortcut_patches(const std::string& lnk, const
                                                    const std::string& working_directory) {
   using namespace std::chrono_literals;
   write_file(movie, "FWS\x05");
-  ChildOptions options;
-  options.environment = g_prefix->environment();
-  options.working_directory = working_directory;
-  const ChildResult sent =
-      run_child(g_prefix->command({windows_build_under_test().shell_execute, "", lnk,
-                                   std::string(1, '"').append(windows_path(movie)).append(1, '"')}),
-                options, 60s);
+  const ChildResult sent = run_in_prefix(
+      {windows_build_under_test().shell_execute, "", lnk, in_quotes(windows_path(movie))},
+      working_directory, 60s);
   if (sent.exit_code != shell_execute_status::kNoProcess && sent.exit_code != status::kPatched) {
     return ::testing::AssertionFailure()
            << "shell_execute ended with " << sent.exit_code << ": " << sent.out << sent.err;
