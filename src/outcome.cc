@@ -7,13 +7,14 @@
 
 namespace {
 
+// Lines 3 and 4 stay short enough that no message box breaks them.
 constexpr const char* kUsageText =
     "usage: Drag&Drop swf to this exe\n"
     "  version " KESTRABIN_VERSION
     "\n"
-    "  " KESTRABIN_COPYRIGHT
+    "  (c) " KESTRABIN_MAKERS
     ", MIT licence\n"
-    "  Help: man kestrabin, or README.txt beside kestrabin.exe";
+    "  " KESTRABIN_HELP;
 
 struct OutcomeRow {
   Outcome outcome;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "desktop_session.h"
 #include "scratch_dir.h"
 #include "swf_cases.h"
 #include "x_server.h"
@@ -30,134 +31,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kProgram = KESTRABIN_BINARY;
-const std::string kAtspiNotice = ATSPI_NOTICE;
-constexpr const char* kSystemPath = "PATH=/usr/bin:/bin";
-
-ChildOptions with_environment(std::vector<std::string> environment) {
-  ChildOptions options;
-  options.environment = std::move(environment);
-  return options;
-}
-
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// What a desktop session gives its programs: the display, a home, a runtime
-// directory and a session bus, whose accessibility bus is marked in use, as a
-// running screen reader marks it (Qt exposes its widgets only then). The bus
-// knows the display, as a real session's does: on X the accessibility bus's
-// address is then also put on the root window, which Qt reads at start-up;
-// without it Qt 5 may ask the registry before it has connected, and stay out.
-class Session {
- public:
-  explicit Session(std::vector<std::string> display) : display_(std::move(display)) {
-    bus_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
-                                 "--address=unix:path=" + (runtime_ / "bus"), "--print-address=1"},
-        with_environment(base()));
-    if (!bus_->wait_for_output("unix:path=", 10s)) {
-      failure_ = "dbus-daemon did not start";
-      return;
-    }
-    const ChildResult enable = run_child({"/usr/bin/python3", kAtspiNotice, "enable"},
-                                         with_environment(environment()), 20s);
-    if (enable.exit_code != 0) {
-      failure_ = "cannot turn the accessibility bus on: " + enable.err;
-    }
-  }
-
-  [[nodiscard]] const std::string& failure() const { return failure_; }
-  [[nodiscard]] const std::string& runtime_dir() const { return runtime_.path(); }
-
-  // A program's environment in this session; PATH comes first.
-  [[nodiscard]] std::vector<std::string> environment() const {
-    return joined(base(), {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime_ / "bus")});
-  }
-
- private:
-  [[nodiscard]] std::vector<std::string> base() const {
-    return joined(
-        {kSystemPath, "LC_ALL=C", "HOME=" + home_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()},
-        display_);
-  }
-
-  std::vector<std::string> display_;
-  ScratchDir home_;
-  ScratchDir runtime_;  // mkdtemp makes it private (0700), as the runtime directory must be
-  std::unique_ptr<ChildProcess> bus_;
-  std::string failure_;
-};
-
-// A window as the accessibility tree shows it to a screen reader.
-struct AccessibleWindow {
-  std::string application;
-  std::string role;
-  std::string name;
-  std::vector<std::string> labels;
-  std::vector<std::string> buttons;
-};
-
-std::string unescape(const std::string& field) {
-  std::string text;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 1 < field.size()) {
-      text.push_back(field[++i] == 'n' ? '\n' : field[i]);
-    } else {
-      text.push_back(field[i]);
-    }
-  }
-  return text;
-}
-
-// The top-level window titled "Kestrabin", waited for; nullopt (and the
-// reason in the test log) when it never appears in the tree.
-std::optional<AccessibleWindow> accessible_notice(const std::vector<std::string>& env) {
-  const ChildResult run = run_child({"/usr/bin/python3", kAtspiNotice, "show", "Kestrabin"},
-                                    with_environment(env), 30s);
-  if (run.exit_code != 0) {
-    ADD_FAILURE() << "not in the accessibility tree: " << run.err;
-    return std::nullopt;
-  }
-  AccessibleWindow window;
-  std::istringstream lines(run.out);
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> fields;
-    std::istringstream split(line);
-    for (std::string field; std::getline(split, field, '\t');) {
-      fields.push_back(unescape(field));
-    }
-    if (fields.size() == 2 && fields[0] == "application") {
-      window.application = fields[1];
-    } else if (fields.size() == 3 && fields[0] == "window") {
-      window.role = fields[1];
-      window.name = fields[2];
-    } else if (fields.size() == 2 && fields[0] == "label") {
-      window.labels.push_back(fields[1]);
-    } else if (fields.size() == 2 && fields[0] == "button") {
-      window.buttons.push_back(fields[1]);
-    }
-  }
-  return window;
-}
-
-// The notice as a screen reader meets it: the tool's dialog, named after the
-// caption, with one push button, OK.
-void expect_notice_dialog(const std::optional<AccessibleWindow>& notice,
-                          const std::string& application) {
-  ASSERT_TRUE(notice.has_value());
-  EXPECT_EQ(notice->application, application);
-  EXPECT_EQ(notice->role, "dialog");
-  EXPECT_EQ(notice->name, "Kestrabin");
-  EXPECT_EQ(notice->buttons, std::vector<std::string>{"OK"});
-}
-
-void press_ok(const std::vector<std::string>& env) {
-  const ChildResult run = run_child({"/usr/bin/python3", kAtspiNotice, "press", "Kestrabin", "OK"},
-                                    with_environment(env), 30s);
-  EXPECT_EQ(run.exit_code, 0) << "could not press OK: " << run.err;
-}
 
 long count_of(const std::vector<std::string>& items, const std::string& item) {
   return std::count(items.begin(), items.end(), item);

@@ -30,13 +30,17 @@ inline constexpr int kShortWrite = 248;
 inline constexpr int kCloseFailed = 247;
 }  // namespace status
 
-// The usage notice, line for line.
-inline constexpr const char* kUsageText =
-    "usage: Drag&Drop swf to this exe\n"
-    "  version " KESTRABIN_VERSION
-    "\n"
-    "  Copyright (c) 2026 the Kestrabin developers, MIT licence\n"
-    "  Help: man kestrabin, or README.txt beside kestrabin.exe";
+// The usage notice, line for line: the first three on every platform, and
+// the help each platform's package ships.
+#define KESTRABIN_USAGE_LINES_1_TO_3   \
+  "usage: Drag&Drop swf to this exe\n" \
+  "  version " KESTRABIN_VERSION       \
+  "\n"                                 \
+  "  (c) 2026 the Kestrabin developers, MIT licence\n"
+inline constexpr const char* kUsageText = KESTRABIN_USAGE_LINES_1_TO_3 "  Help: man kestrabin";
+inline constexpr const char* kWindowsUsageText =
+    KESTRABIN_USAGE_LINES_1_TO_3 "  Help: README.txt beside kestrabin.exe";
+#undef KESTRABIN_USAGE_LINES_1_TO_3
 
 namespace cases {
 

@@ -60,12 +60,6 @@ bool WineDisplayEnvironment::managed_off_ = false;
 [[maybe_unused]] testing::Environment* const kWineEnvironment =
     testing::AddGlobalTestEnvironment(new WineDisplayEnvironment);
 
-int window_height(const std::string& window) {
-  const std::string shell = x_tool(*g_server, {"xdotool", "getwindowgeometry", "--shell", window});
-  const auto at = shell.find("HEIGHT=");
-  return at == std::string::npos ? 0 : std::stoi(shell.substr(at + 7));
-}
-
 class WineNotice : public testing::Test {
  protected:
   void SetUp() override {
@@ -96,6 +90,26 @@ class WineNotice : public testing::Test {
     return window;
   }
 
+  // The box's text and the height it is set in, read through USER32.
+  struct ShownText {
+    int height = 0;
+    std::string text;
+  };
+
+  [[nodiscard]] ShownText shown_text() const {
+    ChildOptions options;
+    options.environment = g_prefix->environment();
+    const ChildResult read =
+        run_child(g_prefix->command({kBuild.notice_text, "Kestrabin"}), options, 30s);
+    const auto end_of_height = read.out.find('\n');
+    EXPECT_TRUE(read.exited && read.exit_code == 0 && end_of_height != std::string::npos)
+        << "notice_text: " << read.err;
+    if (end_of_height == std::string::npos) {
+      return {};
+    }
+    return {std::stoi(read.out.substr(0, end_of_height)), read.out.substr(end_of_height + 1)};
+  }
+
   static void press_return(const std::string& window) {
     x_tool(*g_server, {"xdotool", "windowfocus", window});
     x_tool(*g_server, {"xdotool", "key", "Return"});
@@ -108,6 +122,7 @@ struct NoticeCase : cases::Named {
   std::vector<std::string> args;
   int status;  // the low eight bits, as Wine hands them to Linux
   const char* out;
+  const char* notice;  // the box's text, exactly
 };
 
 class NoticeOutcome : public WineNotice, public testing::WithParamInterface<NoticeCase> {};
@@ -123,6 +138,7 @@ TEST_P(NoticeOutcome, ShownAfterTheConsoleTextThenTheStatus) {
 
   const std::string window = notice_of(*child);
   ASSERT_FALSE(window.empty()) << "no window titled Kestrabin";
+  EXPECT_EQ(shown_text().text, c.notice);
   if (*c.out != '\0') {
     EXPECT_TRUE(child->wait_for_output(c.out, 1s)) << "the success line came after the notice";
   }
@@ -147,20 +163,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoticeCase{"Patched",
                                {"movie.swf"},
                                0,
-                               "movie.swf (original swf version=5) update version 9"},
+                               "movie.swf (original swf version=5) update version 9",
+                               "swf file version updated to 9"},
                     NoticeCase{"PatchedJapaneseName",
                                {"ムービー.swf"},
                                0,
-                               "ムービー.swf (original swf version=5) update version 9"},
-                    NoticeCase{"Usage", {}, status::kUsage, ""},
-                    NoticeCase{"OpenFailed", {"missing.swf"}, status::kOpenFailed, ""},
-                    NoticeCase{"NotSwf", {"zws.swf"}, status::kNotSwf, ""}),
+                               "ムービー.swf (original swf version=5) update version 9",
+                               "swf file version updated to 9"},
+                    NoticeCase{"Usage", {}, status::kUsage, "", kWindowsUsageText},
+                    NoticeCase{
+                        "OpenFailed", {"missing.swf"}, status::kOpenFailed, "", "File open error"},
+                    NoticeCase{"NotSwf", {"zws.swf"}, status::kNotSwf, "", "File is not swf file"}),
     CaseName());
 
-// The usage text's four lines reach the box: it is taller than a one-line
-// notice by three lines. The one-line notice is kept as the project's picture
-// of the Windows notice.
-TEST_F(WineNotice, CarriesTheWholeTextAndIsDrawn) {
+// The usage text's four lines reach the box, and each stays on one line of
+// it: the text is set in four times the height of a one-line notice, where a
+// line broken in the middle of a phrase would take five or more. The
+// one-line notice is kept as the project's picture of the Windows notice.
+TEST_F(WineNotice, SetsEachLineOfTheUsageTextOnALineOfItsOwn) {
   write_file(dir_ / "movie.swf", "FWS\x05");
   std::map<std::string, int> heights;
   for (const auto& [name, args] :
@@ -168,7 +188,7 @@ TEST_F(WineNotice, CarriesTheWholeTextAndIsDrawn) {
     auto child = start(args);
     const std::string window = notice_of(*child);
     ASSERT_FALSE(window.empty());
-    heights[name] = window_height(window);
+    heights[name] = shown_text().height;
     const std::string shot = "windows-notice-" + name + ".png";
     x_tool(*g_server, {"/usr/bin/import", "-window", window, shot});
     const std::string colours = run_child({"/usr/bin/convert", shot, "-format", "%k", "info:"}).out;
@@ -176,7 +196,8 @@ TEST_F(WineNotice, CarriesTheWholeTextAndIsDrawn) {
     press_return(window);
     EXPECT_FALSE(child->finish(10s).timed_out);
   }
-  EXPECT_GT(heights["usage"], heights["patched"] + 30);
+  EXPECT_GT(heights["patched"], 0);
+  EXPECT_EQ(heights["usage"], 4 * heights["patched"]);
 }
 
 }  // namespace

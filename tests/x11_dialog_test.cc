@@ -1,11 +1,16 @@
 // The notice as an X dialog on a real server (Xvfb), driven with xdotool the
 // way a user's keyboard and mouse would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +27,8 @@ using namespace std::chrono_literals;
 
 const std::string kProgram = KESTRABIN_BINARY;
 const std::string kWindowAction = WINDOW_ACTION;
+// Root may write anything, so runs that must be refused drop to this user.
+constexpr int kNobody = 65534;
 
 // xdotool's "--shell" geometry: X, Y, WIDTH, HEIGHT.
 std::map<std::string, int> geometry(const XServer& server, const std::string& window) {
@@ -38,11 +45,10 @@ std::map<std::string, int> geometry(const XServer& server, const std::string& wi
 // Starts the program on `args` with `server`'s display, no terminal to fall
 // back to, and no desktop dialog tool on PATH: these tests are about the
 // program's own dialog, which it shows only when it finds no such tool.
-std::unique_ptr<ChildProcess> start_on(const XServer& server,
-                                       const std::vector<std::string>& args) {
+std::unique_ptr<ChildProcess> start_on(const XServer& server, const std::vector<std::string>& args,
+                                       ChildOptions options = {}) {
   std::vector<std::string> argv{kProgram};
   argv.insert(argv.end(), args.begin(), args.end());
-  ChildOptions options;
   options.environment = server.program_environment();
   return std::make_unique<ChildProcess>(argv, options);
 }
@@ -54,8 +60,9 @@ class DialogTest : public testing::Test {
 
   void SetUp() override { ASSERT_TRUE(server_->running()) << "Xvfb did not start"; }
 
-  static std::unique_ptr<ChildProcess> start(const std::vector<std::string>& args) {
-    return start_on(*server_, args);
+  static std::unique_ptr<ChildProcess> start(const std::vector<std::string>& args,
+                                             const ChildOptions& options = {}) {
+    return start_on(*server_, args, options);
   }
 
   // Waits for the dialog and checks that the program blocks on it.
@@ -230,13 +237,16 @@ TEST_F(DialogTest, RingsOkWhileItHasTheKeyboard) {
 }
 
 // The usage text's four lines each get a line: its dialog is taller than the
-// one-line notice by three lines, and both are drawn, not blank.
+// one-line notice by three lines, and both are drawn, not blank. The patched
+// run has a terminal, which shows its console text, so its notice is one line.
 TEST_F(DialogTest, DrawsEveryLineOfTheText) {
   write_file(dir_ / "movie.swf", "FWS\x05");
+  ChildOptions on_a_terminal;
+  on_a_terminal.terminal = Terminal::Pseudo;
   std::map<std::string, int> heights;
   for (const auto& [name, args] : std::map<std::string, std::vector<std::string>>{
            {"usage", {}}, {"patched", {dir_ / "movie.swf"}}}) {
-    auto child = start(args);
+    auto child = start(args, on_a_terminal);
     const std::string window = dialog_of(*child);
     ASSERT_FALSE(window.empty());
     const std::string shot = "dialog-" + name + ".png";
@@ -249,6 +259,147 @@ TEST_F(DialogTest, DrawsEveryLineOfTheText) {
   }
   EXPECT_GT(heights["usage"], heights["patched"] + 30);
 }
+
+// The colours the dialog draws its two paragraphs in: the notice's text
+// dark, the console text under it lighter.
+constexpr const char* kTextColour = "#202020";
+constexpr const char* kConsoleTextColour = "#555555";
+
+// Where a screenshot has pixels of exactly `colour`: the box around them, or
+// nothing when there are none. Core fonts are drawn without smoothing, so
+// every pixel of the text is the colour it was drawn in.
+struct Box {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+std::optional<Box> pixels_of(const std::string& shot, const std::string& colour) {
+  const std::string trimmed =
+      run_child({"/usr/bin/convert", shot, "-fill", "black", "+opaque", colour, "-fill", "white",
+                 "-opaque", colour, "-format", "%@ %[fx:maxima]", "info:"})
+          .out;
+  Box box;
+  double brightest = 0;
+  if (std::sscanf(trimmed.c_str(), "%dx%d+%d+%d %lf", &box.width, &box.height, &box.x, &box.y,
+                  &brightest) != 5 ||
+      brightest == 0) {
+    return std::nullopt;
+  }
+  return box;
+}
+
+// Where a run's console text went decides whether the dialog shows it: a run
+// launched from a file manager sends it nowhere a person looks, and the
+// dialog shows it under the notice; a terminal shows it itself.
+struct ConsoleTextCase : cases::Named {
+  const char* movie;  // the file's bytes; nullptr: no argument, the usage notice
+  mode_t mode;        // the file's mode: writable by all, or read-only and refused
+  Terminal terminal;
+  int status;
+  bool second_paragraph;
+};
+
+class DialogConsoleText : public DialogTest, public testing::WithParamInterface<ConsoleTextCase> {};
+
+TEST_P(DialogConsoleText, ShownUnderTheNoticeWhereNoTerminalShowedIt) {
+  const ConsoleTextCase& c = GetParam();
+  std::vector<std::string> args;
+  ChildOptions options;
+  options.terminal = c.terminal;
+  if (c.movie != nullptr) {
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    write_file(dir_ / "movie.swf", c.movie);
+    ASSERT_EQ(chmod((dir_ / "movie.swf").c_str(), c.mode), 0);
+    args.push_back(dir_ / "movie.swf");
+    // Root may write anything: the run drops to an unprivileged user.
+    options.run_as = geteuid() == 0 ? kNobody : -1;
+  }
+  auto child = start(args, options);
+  const std::string window = dialog_of(*child);
+  ASSERT_FALSE(window.empty());
+  const std::string shot = std::string("dialog-console-text-") + c.name + ".png";
+  save_screenshot(window, shot);
+  const auto g = geometry(*server_, window);
+  press(*server_, "Return");
+  EXPECT_EQ(child->finish(5s).exit_code, c.status);
+
+  const auto notice = pixels_of(shot, kTextColour);
+  const auto console = pixels_of(shot, kConsoleTextColour);
+  ASSERT_TRUE(notice.has_value()) << "the notice's text is not drawn";
+  EXPECT_EQ(console.has_value(), c.second_paragraph);
+  if (console.has_value()) {
+    // Under the notice's first line, and above OK, whose label is drawn in
+    // the text colour too.
+    EXPECT_GT(console->y, notice->y + 10);
+    EXPECT_LT(console->y + console->height, notice->y + notice->height - 20);
+    EXPECT_LE(console->x + console->width, g.at("WIDTH"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, DialogConsoleText,
+    testing::Values(
+        ConsoleTextCase{"PatchedFromAFileManager", "FWS\x05", 0666, Terminal::None, 0, true},
+        ConsoleTextCase{"RefusedFromAFileManager", "FWS\x05", 0444, Terminal::None,
+                        status::kOpenFailed, true},
+        ConsoleTextCase{"NotSwfFromAFileManager", "ZWS\x05", 0666, Terminal::None, status::kNotSwf,
+                        true},
+        ConsoleTextCase{"PatchedFromATerminal", "FWS\x05", 0666, Terminal::Pseudo, 0, false},
+        ConsoleTextCase{"RefusedFromATerminal", "FWS\x05", 0444, Terminal::Pseudo,
+                        status::kOpenFailed, false},
+        ConsoleTextCase{"UsageHasNone", nullptr, 0, Terminal::None, status::kUsage, false}),
+    CaseName());
+
+// A path of 1,000 characters, and names in other scripts: the console text
+// wraps within the dialog, which stays wholly on a 1024x768 screen with OK
+// on it, its text drawn.
+struct LongPathCase : cases::Named {
+  std::string folder;  // repeated to make the path
+  int repeats;
+};
+
+class DialogLongPath : public DialogTest, public testing::WithParamInterface<LongPathCase> {};
+
+TEST_P(DialogLongPath, WrapsWithinTheScreen) {
+  const LongPathCase& c = GetParam();
+  std::string path = dir_.path();
+  for (int i = 0; i < c.repeats; ++i) {
+    path += "/" + c.folder;
+    ASSERT_TRUE(mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) << path;
+  }
+  path += "/movie.swf";
+  write_file(path, "FWS\x05");
+  auto child = start({path});
+  const std::string window = dialog_of(*child);
+  ASSERT_FALSE(window.empty());
+  const std::string shot = std::string("dialog-long-path-") + c.name + ".png";
+  save_screenshot(window, shot);
+  const auto g = geometry(*server_, window);
+  press(*server_, "Return");
+  EXPECT_EQ(child->finish(5s).exit_code, 0);
+
+  EXPECT_GE(path.size(), 1000U);
+  EXPECT_GE(g.at("X"), 0);
+  EXPECT_GE(g.at("Y"), 0);
+  EXPECT_LE(g.at("X") + g.at("WIDTH"), 1024);
+  EXPECT_LE(g.at("Y") + g.at("HEIGHT"), 768);
+  const auto console = pixels_of(shot, kConsoleTextColour);
+  ASSERT_TRUE(console.has_value()) << "the console text is not drawn";
+  // Several lines of it, not one cut at the edge.
+  EXPECT_GT(console->height, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, DialogLongPath,
+    testing::Values(LongPathCase{"Latin", "a-folder-with-a-rather-long-name", 31},
+                    // One name with no place to break: it breaks anywhere.
+                    LongPathCase{"OneLongName", std::string(200, 'n'), 5},
+                    // Two bytes a letter in UTF-8: the width is measured in letters.
+                    LongPathCase{"Cyrillic", "папка-с-длинным-именем", 23},
+                    LongPathCase{"ChineseAndArabic", "很长的文件夹名称-مجلد-طويل", 25}),
+    CaseName());
 
 // The server dies under the dialog: the program ends promptly with the
 // outcome's status, and the file stays patched.

@@ -1,21 +1,40 @@
-#include <array>
+#include <unistd.h>
 
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "console_text.h"
 #include "notice.h"
 #include "notice/linux/desktop_dialog.h"
 #include "notice/linux/notice_interrupts.h"
 #include "notice/linux/notice_result.h"
+#include "notice/linux/notice_text.h"
 #include "notice/linux/terminal_notice.h"
 #include "notice/linux/x11/x11_dialog.h"
 
 namespace {
 
-using NoticeWay = NoticeResult (*)(const char* text, const char* caption,
-                                   NoticeInterrupts& interrupts);
+using NoticeWay = NoticeResult (*)(const NoticeText& notice, NoticeInterrupts& interrupts);
 
 // The desktop's own dialog tool first (screen readers see it, and it works
 // under Wayland), then our own X dialog, then the controlling terminal.
 constexpr std::array<NoticeWay, 3> kNoticeWays{show_desktop_dialog, show_x11_dialog,
                                                show_terminal_notice};
+
+// The run's console text where it reached no terminal, without its final
+// newline; empty where a terminal showed it.
+std::string_view console_text_unseen() {
+  const ConsoleText kept = kept_console_text();
+  if (kept.stream == nullptr || isatty(fileno(kept.stream)) == 1) {
+    return {};
+  }
+  std::string_view text = kept.text;
+  if (text.ends_with('\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -25,8 +44,9 @@ constexpr std::array<NoticeWay, 3> kNoticeWays{show_desktop_dialog, show_x11_dia
 // in any phase, between two ways included, ends the notice and not the run.
 bool show_notice(const char* text, const char* caption) {
   NoticeInterrupts interrupts;
+  const NoticeText notice{text, caption, console_text_unseen()};
   for (const NoticeWay show : kNoticeWays) {
-    const NoticeResult result = show(text, caption, interrupts);
+    const NoticeResult result = show(notice, interrupts);
     if (result != NoticeResult::NotShown) {
       return result == NoticeResult::Dismissed;
     }

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "console_text.h"
 #include "swf/update_stream.h"
+#include "system_error.h"
 
 namespace {
 
@@ -32,10 +34,15 @@ void use_small_buffer(std::FILE* stream) {
   std::setvbuf(stream, g_stream_buffer.data(), _IOFBF, g_stream_buffer.size());
 }
 
-// The platform's text for errno, with no prefix, on standard error.
-void report_system_error() { std::perror(nullptr); }
+void report(const char* diagnostic) { write_console_text(stderr, diagnostic); }
 
-void report(const char* diagnostic) { std::fputs(diagnostic, stderr); }
+// The path as given, then what became of its version byte; no newline.
+void report_patched(const char* path, int original_version) {
+  std::array<char, 64> tail{};
+  const int length = std::snprintf(tail.data(), tail.size(),
+                                   " (original swf version=%d) update version 9", original_version);
+  write_console_text(stdout, path, length > 0 ? tail.data() : "");
+}
 
 // How a read or write that did not move its one item failed: with the
 // stream's error indicator set, the system's text and the error outcome;
@@ -53,7 +60,7 @@ constexpr ItemFailure kWriteFailure{Outcome::WriteError, Outcome::ShortWrite, "f
 Outcome item_failure(std::FILE* stream, const ItemFailure& failure) {
   const bool stream_error = std::ferror(stream) != 0;
   if (stream_error) {
-    report_system_error();
+    write_system_error();
   } else {
     report(failure.diagnostic);
   }
@@ -80,7 +87,7 @@ std::optional<Outcome> header_failure(std::FILE* stream, SwfHeaderPrefix& header
 Outcome patch_swf_version(const char* path) {
   std::FILE* stream = open_for_check(path);
   if (stream == nullptr) {
-    report_system_error();
+    write_system_error();
     return Outcome::OpenFailed;
   }
   use_small_buffer(stream);
@@ -93,7 +100,7 @@ Outcome patch_swf_version(const char* path) {
   // Only a file that will be patched is opened for writing.
   stream = reopen_for_update(stream, path);
   if (stream == nullptr) {
-    report_system_error();
+    write_system_error();
     return Outcome::OpenFailed;
   }
   use_small_buffer(stream);
@@ -106,7 +113,7 @@ Outcome patch_swf_version(const char* path) {
   // Besides placing the write, the seek is what makes switching from reading
   // to writing on one update stream valid.
   if (std::fseek(stream, kVersionOffset, SEEK_SET) != 0) {
-    report_system_error();
+    write_system_error();
     std::fclose(stream);
     return Outcome::SeekFailed;
   }
@@ -117,11 +124,11 @@ Outcome patch_swf_version(const char* path) {
 
   // Closing flushes the byte; a failure here means it may not have landed.
   if (std::fclose(stream) != 0) {
-    report_system_error();
+    write_system_error();
     return Outcome::CloseFailed;
   }
 
   const int original_version = header.bytes[kVersionOffset];  // 0 to 255, never negative
-  std::printf("%s (original swf version=%d) update version 9", path, original_version);
+  report_patched(path, original_version);
   return Outcome::Patched;
 }

@@ -16,6 +16,9 @@ struct WindowsBuild {
   // A test-only program that prints what a shortcut holds, read through the
   // shell (tests/shortcut_info-win32.cc).
   std::string shortcut_info;
+  // A test-only program that prints a message box's text and the height it
+  // is set in, read through USER32 (tests/notice_text-win32.cc).
+  std::string notice_text;
   // The build's installer, and the CMake script that makes it (run again
   // with -DVERSION, -DREADME and -DOUTPUT, it makes another version's).
   std::string installer;

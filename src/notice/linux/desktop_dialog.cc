@@ -12,8 +12,11 @@
 #include <span>
 #include <string_view>
 
+#include "console_text.h"
+
 #include "notice/linux/display_reach.h"
 #include "notice/linux/notice_interrupts.h"
+#include "notice/linux/notice_text.h"
 #include "notice/linux/subprocess.h"
 
 namespace {
@@ -23,15 +26,15 @@ namespace {
 struct Command {
   std::array<char, PATH_MAX> path{};
   std::array<char, 256> title{};
-  std::array<char, 2048> text{};
-  std::array<const char*, 8> argv{};
+  std::array<char, kConsoleTextRoom + 1024> text{};
+  std::array<const char*, 10> argv{};
 };
 
 struct DialogTool {
   const char* name;
   // Its exit status when the user closes the window instead of pressing OK.
   int closed_status;
-  bool (*fill_arguments)(const char* text, const char* caption, Command& command);
+  bool (*fill_arguments)(const NoticeText& notice, Command& command);
 };
 
 // One display variable and how to find out whether what it names answers.
@@ -100,11 +103,23 @@ bool join(std::array<char, N>& buffer, const char* option, const char* value) {
   return written > 0 && static_cast<std::size_t>(written) < buffer.size();
 }
 
+// The dialog's text after `option`: the notice's text, and the console text
+// as a second paragraph when there is one to show.
+template <std::size_t N>
+bool join_text(std::array<char, N>& buffer, const char* option, const NoticeText& notice) {
+  const char* gap = notice.console.empty() ? "" : "\n\n";
+  const int written =
+      std::snprintf(buffer.data(), buffer.size(), "%s%s%s%.*s", option, notice.text, gap,
+                    static_cast<int>(notice.console.size()), notice.console.data());
+  return written > 0 && static_cast<std::size_t>(written) < buffer.size();
+}
+
 // GTK's information dialog. --no-markup shows "&" and "<" as typed;
 // --no-wrap keeps each line of the text on one line; --ok-label names the
 // one button OK in every locale.
-bool zenity_arguments(const char* text, const char* caption, Command& command) {
-  if (!join(command.title, "--title=", caption) || !join(command.text, "--text=", text)) {
+bool zenity_arguments(const NoticeText& notice, Command& command) {
+  if (!join(command.title, "--title=", notice.caption) ||
+      !join_text(command.text, "--text=", notice)) {
     return false;
   }
   command.argv = {"zenity",      command.title.data(), "--info",        command.text.data(),
@@ -114,8 +129,12 @@ bool zenity_arguments(const char* text, const char* caption, Command& command) {
 
 // KDE's message box. It takes the text as rich text only when its first line
 // looks like HTML, which none of ours does; a lone "&" shows as typed.
-bool kdialog_arguments(const char* text, const char* caption, Command& command) {
-  command.argv = {"kdialog", "--title", caption, "--ok-label", "OK", "--msgbox", text, nullptr};
+bool kdialog_arguments(const NoticeText& notice, Command& command) {
+  if (!join_text(command.text, "", notice)) {
+    return false;
+  }
+  command.argv = {"kdialog", "--title",  notice.caption,      "--ok-label",
+                  "OK",      "--msgbox", command.text.data(), nullptr};
   return true;
 }
 
@@ -179,15 +198,14 @@ DisplayReach keep_displays_that_answer(const NoticeInterrupts& interrupts) {
 
 }  // namespace
 
-NoticeResult show_desktop_dialog(const char* text, const char* caption,
-                                 NoticeInterrupts& interrupts) {
+NoticeResult show_desktop_dialog(const NoticeText& notice, NoticeInterrupts& interrupts) {
   if (!has_display()) {
     return NoticeResult::NotShown;
   }
   bool displays_checked = false;
   for (const DialogTool& tool : tools_for_this_desktop()) {
     Command command;
-    if (!find_on_path(tool.name, command.path) || !tool.fill_arguments(text, caption, command)) {
+    if (!find_on_path(tool.name, command.path) || !tool.fill_arguments(notice, command)) {
       continue;
     }
     // Only once there is a tool to start: our own dialog checks X itself.

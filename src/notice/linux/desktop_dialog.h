@@ -4,6 +4,7 @@
 #include "notice/linux/notice_result.h"
 
 class NoticeInterrupts;
+struct NoticeText;
 
 // Shows the notice with the desktop's own dialog tool (kdialog on KDE, then
 // zenity), found on PATH, when the session has a display that answers:
@@ -14,7 +15,6 @@ class NoticeInterrupts;
 // there is no tool, or each failed before showing anything; Ended when the
 // tool ended in a way that may have followed its window (a signal, an
 // unknown status), or `interrupts` ended the wait, and the tool with it.
-NoticeResult show_desktop_dialog(const char* text, const char* caption,
-                                 NoticeInterrupts& interrupts);
+NoticeResult show_desktop_dialog(const NoticeText& notice, NoticeInterrupts& interrupts);
 
 #endif  // KESTRABIN_NOTICE_LINUX_DESKTOP_DIALOG_H_

@@ -13,6 +13,7 @@
 
 #include "notice/linux/display_reach.h"
 #include "notice/linux/notice_interrupts.h"
+#include "notice/linux/notice_text.h"
 #include "notice/linux/x11/x11_connection.h"
 #include "notice/linux/x11/x11_dpi.h"
 #include "notice/linux/x11/x11_icon.h"
@@ -26,6 +27,7 @@ namespace {
 struct Palette {
   unsigned long background;
   unsigned long text;
+  unsigned long detail;
   unsigned long button_face;
   unsigned long button_held;
   unsigned long button_edge;
@@ -36,7 +38,7 @@ struct Dialog {
   Display* display = nullptr;
   Window window = 0;
   GC gc = nullptr;
-  XFontStruct* font = nullptr;
+  DialogFonts fonts;
   Palette palette{};
   Atom wm_protocols = 0;
   Atom wm_delete = 0;
@@ -68,6 +70,7 @@ Palette allocate_palette(Display* display) {
   return Palette{
       .background = rgb_pixel(display, 0xf0f0f0, white),
       .text = rgb_pixel(display, 0x202020, black),
+      .detail = rgb_pixel(display, 0x555555, black),
       .button_face = rgb_pixel(display, 0xfcfcfc, white),
       .button_held = rgb_pixel(display, 0xd8d8d8, white),
       .button_edge = rgb_pixel(display, 0x808080, black),
@@ -140,11 +143,12 @@ void set_window_properties(Dialog& dialog, const char* caption) {
   XSetWMProtocols(dialog.display, dialog.window, &dialog.wm_delete, 1);
 }
 
-bool create_window(Dialog& dialog, const char* text, const char* caption) {
+bool create_window(Dialog& dialog, const NoticeText& notice) {
   Display* display = dialog.display;
   const MonitorArea monitor = dialog_monitor(display);
-  dialog.font = lay_out_dialog(display, text, monitor, dialog_dpi(display, monitor), dialog.layout);
-  if (dialog.font == nullptr) {
+  dialog.fonts = lay_out_dialog(display, notice.text, notice.console, monitor,
+                                dialog_dpi(display, monitor), dialog.layout);
+  if (dialog.fonts.text == nullptr) {
     return false;
   }
   dialog.palette = allocate_palette(display);
@@ -160,10 +164,9 @@ bool create_window(Dialog& dialog, const char* text, const char* caption) {
                                 static_cast<unsigned>(place.width),
                                 static_cast<unsigned>(place.height), 0, CopyFromParent, InputOutput,
                                 CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-  set_window_properties(dialog, caption);
+  set_window_properties(dialog, notice.caption);
 
   dialog.gc = XCreateGC(display, dialog.window, 0, nullptr);
-  XSetFont(display, dialog.gc, dialog.font->fid);
   XMapRaised(display, dialog.window);
   return true;
 }
@@ -193,21 +196,38 @@ void draw_button(const Dialog& dialog) {
     fill(dialog, face, button, 3 * layout.stroke);
   }
   const int length = static_cast<int>(kOkLabel.size());
-  const int label_width = XTextWidth(dialog.font, kOkLabel.data(), length);
+  XFontStruct* font = dialog.fonts.text;
+  const int label_width = XTextWidth(font, kOkLabel.data(), length);
   XSetForeground(dialog.display, dialog.gc, palette.text);
+  XSetFont(dialog.display, dialog.gc, font->fid);
   XDrawString(dialog.display, dialog.window, dialog.gc, button.x + (button.width - label_width) / 2,
-              button.y + (button.height - text_height(dialog.font)) / 2 + dialog.font->ascent,
-              kOkLabel.data(), length);
+              button.y + (button.height - text_height(font)) / 2 + font->ascent, kOkLabel.data(),
+              length);
+}
+
+// The console text, smaller and lighter than the notice's text above it.
+void draw_detail(const Dialog& dialog) {
+  const DetailParagraph& detail = dialog.layout.detail;
+  XSetForeground(dialog.display, dialog.gc, dialog.palette.detail);
+  XSetFont(dialog.display, dialog.gc, dialog.fonts.detail->fid);
+  for (std::size_t i = 0; i < detail.line_count; ++i) {
+    const int baseline = detail.top + detail.ascent + static_cast<int>(i) * detail.line_height;
+    const WideLine& line = detail.lines[i];
+    XDrawString16(dialog.display, dialog.window, dialog.gc, dialog.layout.padding, baseline,
+                  detail.chars.data() + line.start, static_cast<int>(line.length));
+  }
 }
 
 void draw(const Dialog& dialog) {
   const DialogLayout& layout = dialog.layout;
   XSetForeground(dialog.display, dialog.gc, dialog.palette.text);
+  XSetFont(dialog.display, dialog.gc, dialog.fonts.text->fid);
   for (std::size_t i = 0; i < layout.line_count; ++i) {
     const int baseline = layout.padding + layout.ascent + static_cast<int>(i) * layout.line_height;
     XDrawString(dialog.display, dialog.window, dialog.gc, layout.padding, baseline,
                 layout.lines[i].start, layout.lines[i].length);
   }
+  draw_detail(dialog);
   draw_button(dialog);
 }
 
@@ -309,15 +329,13 @@ void close_dialog(Dialog& dialog) {
   if (dialog.window != 0) {
     XDestroyWindow(display, dialog.window);
   }
-  if (dialog.font != nullptr) {
-    XFreeFont(display, dialog.font);
-  }
+  free_dialog_fonts(display, dialog.fonts);
   close_display(display);
 }
 
 }  // namespace
 
-NoticeResult show_x11_dialog(const char* text, const char* caption, NoticeInterrupts& interrupts) {
+NoticeResult show_x11_dialog(const NoticeText& notice, NoticeInterrupts& interrupts) {
   // Xlib finds no display without DISPLAY either; asking first spares a run
   // with no display the console's quieting and the connection's deadline.
   if (named_display("DISPLAY") == nullptr) {
@@ -335,7 +353,7 @@ NoticeResult show_x11_dialog(const char* text, const char* caption, NoticeInterr
   Dialog dialog;
   dialog.display = display;
   NoticeResult result = NoticeResult::Ended;
-  if (create_window(dialog, text, caption)) {
+  if (create_window(dialog, notice)) {
     result = run_event_loop(dialog, interrupts);
   }
   close_dialog(dialog);

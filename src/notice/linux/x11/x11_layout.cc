@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 namespace {
 
@@ -12,12 +14,20 @@ namespace {
 constexpr double kReferenceDpi = 96.0;
 constexpr double kPointsPerInch = 72.0;
 constexpr double kTextPoints = 10.0;
+// The console text is set a size smaller: it is the detail under the notice.
+constexpr double kDetailPoints = 9.0;
 constexpr int kPadding = 16;
 constexpr int kLineGap = 3;
 constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 26;
 constexpr int kButtonMargin = 6;  // around the label, inside the button
 constexpr int kMinTextWidth = 200;
+// The console text wraps at this width, or at the notice's when that is wider.
+constexpr int kDetailWidth = 440;
+constexpr int kParagraphGap = 10;
+// A console text of more lines shows its first and last lines around "...".
+constexpr std::size_t kDetailHeadLines = 10;
+constexpr std::u16string_view kEllipsis = u"...";
 // Below this size the server's outline rasteriser drops thin stems (i, l):
 // a small screen gets tighter spacing instead.
 constexpr int kSmallestPixelSize = 11;
@@ -27,21 +37,33 @@ int scaled(int size, double scale) {
   return std::max(1, static_cast<int>(std::lround(size * scale)));
 }
 
+struct FontName {
+  const char* before_size;
+  const char* after_size;
+};
+
 // Scalable outline fonts first, each asked for at the pixel size: a sans
 // (gsfonts-x11), then the serif that xfonts-scalable brings; then bitmap
 // Helvetica, and the fixed font the server scales itself, which every server has.
-XFontStruct* load_font(Display* display, int pixel_size) {
-  struct FontName {
-    const char* before_size;
-    const char* after_size;
-  };
-  constexpr std::array kNames{
-      FontName{"-urw-nimbus sans l-regular-r-normal--", "-*-*-*-p-*-iso8859-1"},
-      FontName{"-bitstream-bitstream charter-medium-r-normal--", "-*-*-*-p-*-iso8859-1"},
-      FontName{"-*-helvetica-medium-r-normal--", "-*-*-*-p-*-iso8859-1"},
-      FontName{"-misc-fixed-medium-r-*--", "-*-*-*-c-*-iso8859-1"},
-  };
-  for (const FontName& font_name : kNames) {
+constexpr std::array kTextFonts{
+    FontName{"-urw-nimbus sans l-regular-r-normal--", "-*-*-*-p-*-iso8859-1"},
+    FontName{"-bitstream-bitstream charter-medium-r-normal--", "-*-*-*-p-*-iso8859-1"},
+    FontName{"-*-helvetica-medium-r-normal--", "-*-*-*-p-*-iso8859-1"},
+    FontName{"-misc-fixed-medium-r-*--", "-*-*-*-c-*-iso8859-1"},
+};
+
+// The same in ISO 10646 encoding, for a path in any script: a serif with the
+// Latin scripts (xfonts-scalable), then GNU Unifont with every script of the
+// first 64K characters (xfonts-unifont), then the fixed font with many
+// (xfonts-base); failing all, the text's own fonts.
+constexpr std::array kDetailFonts{
+    FontName{"-bitstream-bitstream charter-medium-r-normal--", "-*-*-*-p-*-iso10646-1"},
+    FontName{"-gnu-unifont-medium-r-normal-sans-", "-*-*-*-c-*-iso10646-1"},
+    FontName{"-misc-fixed-medium-r-normal--", "-*-*-*-c-*-iso10646-1"},
+};
+
+XFontStruct* load_first(Display* display, std::span<const FontName> names, int pixel_size) {
+  for (const FontName& font_name : names) {
     std::array<char, 96> name{};
     std::snprintf(name.data(), name.size(), "%s%d%s", font_name.before_size, pixel_size,
                   font_name.after_size);
@@ -49,7 +71,61 @@ XFontStruct* load_font(Display* display, int pixel_size) {
       return font;
     }
   }
-  return XLoadQueryFont(display, "fixed");
+  return nullptr;
+}
+
+XFontStruct* load_text_font(Display* display, int pixel_size) {
+  XFontStruct* font = load_first(display, kTextFonts, pixel_size);
+  return font != nullptr ? font : XLoadQueryFont(display, "fixed");
+}
+
+// Whether `font` draws `c`: a character it lacks has no metrics at all.
+bool has_glyph(const XFontStruct* font, const XChar2b& c) {
+  if (c.byte1 < font->min_byte1 || c.byte1 > font->max_byte1 || c.byte2 < font->min_char_or_byte2 ||
+      c.byte2 > font->max_char_or_byte2) {
+    return false;
+  }
+  if (font->per_char == nullptr) {
+    return true;  // every character the same size: the server does not say which exist
+  }
+  const unsigned columns = font->max_char_or_byte2 - font->min_char_or_byte2 + 1;
+  const XCharStruct& glyph =
+      font->per_char[(c.byte1 - font->min_byte1) * columns + (c.byte2 - font->min_char_or_byte2)];
+  return glyph.width != 0 || glyph.ascent != 0 || glyph.descent != 0;
+}
+
+// Control characters (a path may hold them) are in no font, and count for none.
+bool draws_all(const XFontStruct* font, std::span<const XChar2b> text) {
+  return std::all_of(text.begin(), text.end(), [font](const XChar2b& c) {
+    return (c.byte1 == 0 && c.byte2 < 0x20) || has_glyph(font, c);
+  });
+}
+
+// The first of kDetailFonts that draws every character of `text`, else the
+// last one the server has.
+XFontStruct* load_detail_font(Display* display, int pixel_size, std::span<const XChar2b> text) {
+  XFontStruct* chosen = nullptr;
+  for (const FontName& name : kDetailFonts) {
+    XFontStruct* font = load_first(display, std::span(&name, 1), pixel_size);
+    if (font == nullptr) {
+      continue;
+    }
+    if (chosen != nullptr) {
+      XFreeFont(display, chosen);
+    }
+    chosen = font;
+    if (draws_all(font, text)) {
+      break;
+    }
+  }
+  return chosen;
+}
+
+// The console text's size for the notice's `pixel_size`: smaller, but not
+// below the smallest legible size unless the notice's own is.
+int detail_pixel_size(int pixel_size) {
+  const auto smaller = static_cast<int>(std::lround(pixel_size * kDetailPoints / kTextPoints));
+  return std::max(std::min(kSmallestPixelSize, pixel_size), smaller);
 }
 
 void split_lines(const char* text, DialogLayout& layout) {
@@ -75,26 +151,78 @@ void place_button(DialogLayout& layout) {
       static_cast<short>(std::max(0, layout.window.height - layout.padding - layout.button.height));
 }
 
-// The layout of `layout.lines` in `font`, everything else scaled by `scale`.
-void measure(XFontStruct* font, double scale, DialogLayout& layout) {
+// Wraps the console text to `width`; a text of too many lines keeps its first
+// and last lines, with "..." between them.
+void wrap_detail(XFontStruct* font, int width, DetailParagraph& detail) {
+  std::array<WideLine, 512> wrapped{};
+  const std::span text(detail.chars.data(), detail.length);
+  const std::size_t count = std::min(wrap_wide_text(text, width, font, wrapped), wrapped.size());
+  if (count <= DetailParagraph::kMaxLines) {
+    std::copy_n(wrapped.begin(), count, detail.lines.begin());
+    detail.line_count = count;
+    return;
+  }
+  const std::size_t tail = DetailParagraph::kMaxLines - kDetailHeadLines - 1;
+  auto out = std::copy_n(wrapped.begin(), kDetailHeadLines, detail.lines.begin());
+  *out++ = WideLine{detail.length, kEllipsis.size()};
+  std::copy_n(wrapped.begin() + static_cast<std::ptrdiff_t>(count - tail), tail, out);
+  detail.line_count = DetailParagraph::kMaxLines;
+}
+
+int widest_line(XFontStruct* font, const DialogLayout& layout) {
+  int widest = 0;
+  for (std::size_t i = 0; i < layout.line_count; ++i) {
+    widest = std::max(widest, XTextWidth(font, layout.lines[i].start, layout.lines[i].length));
+  }
+  return widest;
+}
+
+int widest_detail_line(XFontStruct* font, const DetailParagraph& detail) {
+  int widest = 0;
+  for (std::size_t i = 0; i < detail.line_count; ++i) {
+    const WideLine& line = detail.lines[i];
+    widest = std::max(widest, XTextWidth16(font, detail.chars.data() + line.start,
+                                           static_cast<int>(line.length)));
+  }
+  return widest;
+}
+
+// The layout of the text and the console text in `fonts`, everything else
+// scaled by `scale`, the console text wrapped within `monitor`.
+void measure(const DialogFonts& fonts, double scale, const MonitorArea& monitor,
+             DialogLayout& layout) {
   layout.padding = scaled(kPadding, scale);
   layout.stroke = scaled(1, scale);
-  layout.ascent = font->ascent;
-  layout.line_height = text_height(font) + scaled(kLineGap, scale);
-  int text_width = scaled(kMinTextWidth, scale);
-  for (std::size_t i = 0; i < layout.line_count; ++i) {
-    text_width =
-        std::max(text_width, XTextWidth(font, layout.lines[i].start, layout.lines[i].length));
+  layout.ascent = fonts.text->ascent;
+  layout.line_height = text_height(fonts.text) + scaled(kLineGap, scale);
+  int text_width = std::max(scaled(kMinTextWidth, scale), widest_line(fonts.text, layout));
+  const int text_bottom = layout.padding + static_cast<int>(layout.line_count) * layout.line_height;
+
+  DetailParagraph& detail = layout.detail;
+  detail.line_count = 0;
+  int detail_height = 0;
+  if (detail.length > 0) {
+    const int room = std::max(1, monitor.place.width - 2 * layout.padding);
+    wrap_detail(fonts.detail, std::min(room, std::max(text_width, scaled(kDetailWidth, scale))),
+                detail);
+    detail.ascent = fonts.detail->ascent;
+    detail.line_height = text_height(fonts.detail) + scaled(kLineGap, scale);
+    detail.top = text_bottom + scaled(kParagraphGap, scale);
+    detail_height =
+        detail.top - text_bottom + static_cast<int>(detail.line_count) * detail.line_height;
+    text_width = std::max(text_width, widest_detail_line(fonts.detail, detail));
   }
-  const int label_width = XTextWidth(font, kOkLabel.data(), static_cast<int>(kOkLabel.size()));
+
+  const int label_width =
+      XTextWidth(fonts.text, kOkLabel.data(), static_cast<int>(kOkLabel.size()));
   const int button_width = std::max(scaled(kButtonWidth, scale), label_width + 2 * layout.padding);
-  const int button_height =
-      std::max(scaled(kButtonHeight, scale), text_height(font) + 2 * scaled(kButtonMargin, scale));
+  const int button_height = std::max(scaled(kButtonHeight, scale),
+                                     text_height(fonts.text) + 2 * scaled(kButtonMargin, scale));
   layout.button.width = static_cast<unsigned short>(button_width);
   layout.button.height = static_cast<unsigned short>(button_height);
   layout.window.width = std::max(text_width, button_width) + 2 * layout.padding;
-  layout.window.height = layout.padding + static_cast<int>(layout.line_count) * layout.line_height +
-                         layout.padding + button_height + layout.padding;
+  layout.window.height =
+      text_bottom + detail_height + layout.padding + button_height + layout.padding;
 }
 
 // How much the layout must shrink to fit the monitor: 1 when it fits.
@@ -107,25 +235,44 @@ double fit_factor(const DialogLayout& layout, const MonitorArea& monitor) {
 
 int text_height(const XFontStruct* font) { return font->ascent + font->descent; }
 
-XFontStruct* lay_out_dialog(Display* display, const char* text, const MonitorArea& monitor,
-                            double dpi, DialogLayout& layout) {
+void free_dialog_fonts(Display* display, const DialogFonts& fonts) {
+  if (fonts.detail != nullptr && fonts.detail != fonts.text) {
+    XFreeFont(display, fonts.detail);
+  }
+  if (fonts.text != nullptr) {
+    XFreeFont(display, fonts.text);
+  }
+}
+
+DialogFonts lay_out_dialog(Display* display, const char* text, std::string_view detail,
+                           const MonitorArea& monitor, double dpi, DialogLayout& layout) {
   split_lines(text, layout);
+  DetailParagraph& paragraph = layout.detail;
+  paragraph.length = decode_utf8(detail, std::span(paragraph.chars).first(kConsoleTextRoom));
+  for (std::size_t i = 0; i < kEllipsis.size(); ++i) {
+    paragraph.chars[paragraph.length + i] = XChar2b{0, static_cast<unsigned char>(kEllipsis[i])};
+  }
   double scale = dpi / kReferenceDpi;
   int pixel_size = static_cast<int>(std::lround(kTextPoints * dpi / kPointsPerInch));
-  XFontStruct* font = nullptr;
+  DialogFonts fonts;
   int loaded_size = 0;
   for (int attempt = 1;; ++attempt) {
     if (pixel_size != loaded_size) {
-      if (font != nullptr) {
-        XFreeFont(display, font);
+      free_dialog_fonts(display, fonts);
+      fonts.text = load_text_font(display, pixel_size);
+      fonts.detail = fonts.text;
+      if (fonts.text != nullptr && paragraph.length > 0) {
+        XFontStruct* detail_font =
+            load_detail_font(display, detail_pixel_size(pixel_size),
+                             std::span(paragraph.chars.data(), paragraph.length));
+        fonts.detail = detail_font != nullptr ? detail_font : fonts.text;
       }
-      font = load_font(display, pixel_size);
       loaded_size = pixel_size;
     }
-    if (font == nullptr) {
-      return nullptr;
+    if (fonts.text == nullptr) {
+      return fonts;
     }
-    measure(font, scale, layout);
+    measure(fonts, scale, monitor, layout);
     // Text does not shrink exactly in step with its size: measure again.
     const double fit = fit_factor(layout, monitor);
     if (fit >= 1.0 || attempt == kFitAttempts) {
@@ -141,5 +288,5 @@ XFontStruct* lay_out_dialog(Display* display, const char* text, const MonitorAre
   place_button(layout);
   window.x = area.x + (area.width - window.width) / 2;
   window.y = area.y + (area.height - window.height) / 2;
-  return font;
+  return fonts;
 }

@@ -1,0 +1,108 @@
+#include "desktop_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kAtspiNotice = KESTRABIN_ATSPI_NOTICE;
+
+std::string unescape(const std::string& field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 1 < field.size()) {
+      text.push_back(field[++i] == 'n' ? '\n' : field[i]);
+    } else {
+      text.push_back(field[i]);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+ChildOptions with_environment(std::vector<std::string> environment) {
+  ChildOptions options;
+  options.environment = std::move(environment);
+  return options;
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Session::Session(std::vector<std::string> display) : display_(std::move(display)) {
+  bus_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
+                               "--address=unix:path=" + (runtime_ / "bus"), "--print-address=1"},
+      with_environment(base()));
+  if (!bus_->wait_for_output("unix:path=", 10s)) {
+    failure_ = "dbus-daemon did not start";
+    return;
+  }
+  const ChildResult enable =
+      run_child({"/usr/bin/python3", kAtspiNotice, "enable"}, with_environment(environment()), 20s);
+  if (enable.exit_code != 0) {
+    failure_ = "cannot turn the accessibility bus on: " + enable.err;
+  }
+}
+
+std::vector<std::string> Session::environment() const {
+  return joined(base(), {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime_ / "bus")});
+}
+
+std::vector<std::string> Session::base() const {
+  return joined(
+      {kSystemPath, "LC_ALL=C", "HOME=" + home_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()},
+      display_);
+}
+
+std::optional<AccessibleWindow> accessible_notice(const std::vector<std::string>& env) {
+  const ChildResult run = run_child({"/usr/bin/python3", kAtspiNotice, "show", "Kestrabin"},
+                                    with_environment(env), 30s);
+  if (run.exit_code != 0) {
+    ADD_FAILURE() << "not in the accessibility tree: " << run.err;
+    return std::nullopt;
+  }
+  AccessibleWindow window;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) {
+      fields.push_back(unescape(field));
+    }
+    if (fields.size() == 2 && fields[0] == "application") {
+      window.application = fields[1];
+    } else if (fields.size() == 3 && fields[0] == "window") {
+      window.role = fields[1];
+      window.name = fields[2];
+    } else if (fields.size() == 2 && fields[0] == "label") {
+      window.labels.push_back(fields[1]);
+    } else if (fields.size() == 2 && fields[0] == "button") {
+      window.buttons.push_back(fields[1]);
+    }
+  }
+  return window;
+}
+
+void expect_notice_dialog(const std::optional<AccessibleWindow>& notice,
+                          const std::string& application) {
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_EQ(notice->application, application);
+  EXPECT_EQ(notice->role, "dialog");
+  EXPECT_EQ(notice->name, "Kestrabin");
+  EXPECT_EQ(notice->buttons, std::vector<std::string>{"OK"});
+}
+
+void press_ok(const std::vector<std::string>& env) {
+  const ChildResult run = run_child({"/usr/bin/python3", kAtspiNotice, "press", "Kestrabin", "OK"},
+                                    with_environment(env), 30s);
+  EXPECT_EQ(run.exit_code, 0) << "could not press OK: " << run.err;
+}
