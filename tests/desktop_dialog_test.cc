@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -68,6 +71,19 @@ const NoticeCase kPatched{"Patched", "FWS\x05", "swf file version updated to 9",
 const NoticeCase kNotSwf{"NotSwf", "ZWS\x05", "File is not swf file", status::kNotSwf,
                          "not swf file\n"};
 const NoticeCase kUsage{"Usage", nullptr, kUsageText, status::kUsage, ""};
+
+// What the dialog says: the notice's text, then, after a blank line, the
+// run's console text without its newline, which reached no terminal.
+std::string dialog_text(const NoticeCase& c, const ScratchDir& dir) {
+  if (c.before == nullptr) {
+    return c.text;
+  }
+  std::string console = c.status == 0 ? success_line(dir / "movie.swf", 5) : c.err;
+  if (console.ends_with('\n')) {
+    console.pop_back();
+  }
+  return std::string(c.text) + "\n\n" + console;
+}
 
 std::vector<std::string> program_args(const NoticeCase& c, const ScratchDir& dir) {
   if (c.before == nullptr) {
@@ -150,7 +166,7 @@ TEST_P(ZenityNotice, IsReadByScreenReadersAndOkEndsTheRun) {
 
   const auto notice = accessible_notice(env);
   ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, "zenity"));
-  EXPECT_EQ(count_of(notice->labels, c.text), 1) << "the text is not shown as is";
+  EXPECT_EQ(count_of(notice->labels, dialog_text(c, dir_)), 1) << "the text is not shown as is";
   save_screenshot(std::string("desktop-dialog-zenity-") + c.name + ".png");
   EXPECT_TRUE(child->running()) << "the run did not wait for the notice";
 
@@ -160,6 +176,163 @@ TEST_P(ZenityNotice, IsReadByScreenReadersAndOkEndsTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, ZenityNotice, testing::Values(kPatched, kNotSwf, kUsage),
                          CaseName());
+
+// Root may write anything, so a run that must be refused, and the session
+// it runs in, belong to this user.
+constexpr int kNobody = 65534;
+
+// How much of a screenshot is in strong colours: an icon. The dialogs' own
+// greys, and their text, have none.
+int colourful_pixels(const std::string& shot) {
+  const std::string count =
+      run_child({"/usr/bin/convert", shot, "-colorspace", "HSL", "-channel", "G", "-separate",
+                 "+channel", "-threshold", "40%", "-format", "%[fx:round(mean*w*h)]", "info:"})
+          .out;
+  return count.empty() ? -1 : std::stoi(count);
+}
+
+// Pixels of a strong red, as an error icon has.
+int red_pixels(const std::string& shot) {
+  const std::string count = run_child({"/usr/bin/convert", shot, "-fx", "(r>0.6&&g<0.4&&b<0.4)?1:0",
+                                       "-format", "%[fx:round(mean*w*h)]", "info:"})
+                                .out;
+  return count.empty() ? -1 : std::stoi(count);
+}
+
+// xdotool's "--shell" geometry of the first visible window whose title
+// starts with "Kestrabin" (Qt adds the tool's name after it): X, Y, WIDTH, HEIGHT.
+std::map<std::string, int> notice_geometry(const XServer& server) {
+  std::istringstream lines(x_tool(server, {"xdotool", "search", "--onlyvisible", "--name",
+                                           "^Kestrabin", "getwindowgeometry", "--shell"}));
+  std::map<std::string, int> values;
+  for (std::string line; std::getline(lines, line);) {
+    if (const auto eq = line.find('='); eq != std::string::npos && line.substr(0, eq) != "WINDOW") {
+      values.try_emplace(line.substr(0, eq), std::stoi(line.substr(eq + 1)));
+    }
+  }
+  return values;
+}
+
+// The run's console text in the desktop's dialog, where a launch from a file
+// manager would send it nowhere a person looks: whole, exact and second, in
+// the accessibility tree; the dialog on the screen, with no icon that says
+// otherwise than the outcome.
+struct ToolTextCase : cases::Named {
+  const char* tool;
+  const char* desktop;    // XDG_CURRENT_DESKTOP
+  std::string folder;     // where the file is, under the scratch folder; repeated
+  int repeats;            // times, to make a long path
+  std::string file_name;  // bytes, as the file system holds them
+  mode_t mode;            // writable by all, or read-only and refused
+  Terminal terminal;
+  int status;
+  const char* notice;
+  // The second paragraph, from the file's path; empty: there is none.
+  std::function<std::string(const std::string& path)> console;
+};
+
+std::string success_of(const std::string& path) { return success_line(path, 5); }
+std::string denied(const std::string& /*path*/) { return "Permission denied"; }
+std::string none(const std::string& /*path*/) { return ""; }
+// What the tools are given for a name that is not UTF-8: U+FFFD for the byte.
+std::string success_with_latin1_mended(const std::string& path) {
+  std::string text = success_line(path, 5);
+  const auto at = text.find('\xe9');
+  return at == std::string::npos ? text : text.replace(at, 1, "\xef\xbf\xbd");
+}
+
+class DialogToolConsoleText : public testing::TestWithParam<ToolTextCase> {
+ protected:
+  XServer server_;
+  ScratchDir dir_;
+};
+
+TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
+  const ToolTextCase& c = GetParam();
+  if (!file_exists(std::string("/usr/bin/") + c.tool)) {
+    GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps.sh installs it)";
+  }
+  ASSERT_TRUE(server_.running());
+  const int user = geteuid() == 0 ? kNobody : -1;
+  Session session({"DISPLAY=" + server_.display()}, user);
+  ASSERT_EQ(session.failure(), "");
+  ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+  std::string folder = dir_.path();
+  for (int i = 0; i < c.repeats; ++i) {
+    folder += "/" + c.folder;
+    ASSERT_TRUE(mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) << folder;
+  }
+  const std::string path = folder + "/" + c.file_name;
+  write_file(path, "FWS\x05");
+  ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+
+  auto env = session.environment();
+  env.push_back(std::string("XDG_CURRENT_DESKTOP=") + c.desktop);
+  ChildOptions options = session.options();
+  options.environment = env;
+  options.terminal = c.terminal;
+  ChildProcess child({kProgram, path}, options);
+
+  const auto notice = accessible_notice(env, user);
+  ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, c.tool));
+  const std::string console = c.console(path);
+  EXPECT_EQ(notice->labels,
+            std::vector<std::string>{console.empty() ? c.notice : c.notice + ("\n\n" + console)});
+  const auto g = notice_geometry(server_);
+  const std::string shot = std::string("desktop-dialog-console-text-") + c.name + ".png";
+  x_tool(server_, {"import", "-window", "root", "-crop",
+                   std::to_string(g.at("WIDTH")) + "x" + std::to_string(g.at("HEIGHT")) + "+" +
+                       std::to_string(g.at("X")) + "+" + std::to_string(g.at("Y")),
+                   shot});
+  EXPECT_TRUE(child.running()) << "the run did not wait for the notice";
+  press_ok(env, user);
+  const ChildResult run = child.finish(10s);
+  EXPECT_EQ(run.exit_code, c.status);
+
+  // Wholly on a 1024x768 screen, however long the path.
+  EXPECT_GE(g.at("X"), 0);
+  EXPECT_GE(g.at("Y"), 0);
+  EXPECT_LE(g.at("X") + g.at("WIDTH"), 1024);
+  EXPECT_LE(g.at("Y") + g.at("HEIGHT"), 768);
+  // zenity shows no icon, as the Windows box shows none; kdialog has no box
+  // without one, and shows its error icon for a failure only.
+  if (std::string(c.tool) == "zenity") {
+    EXPECT_LT(colourful_pixels(shot), 20) << "an icon in " << shot;
+  } else {
+    EXPECT_EQ(red_pixels(shot) > 100, c.status != 0) << shot;
+  }
+}
+
+const std::string kLongFolder = "a-folder-with-a-rather-long-name";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, DialogToolConsoleText,
+    testing::Values(
+        ToolTextCase{"ZenityRefused", "zenity", "GNOME", "", 0, "movie.swf", 0444, Terminal::None,
+                     status::kOpenFailed, "File open error", denied},
+        ToolTextCase{"KdialogRefused", "kdialog", "KDE", "", 0, "movie.swf", 0444, Terminal::None,
+                     status::kOpenFailed, "File open error", denied},
+        ToolTextCase{"ZenityFromATerminal", "zenity", "GNOME", "", 0, "movie.swf", 0666,
+                     Terminal::Pseudo, 0, "swf file version updated to 9", none},
+        ToolTextCase{"KdialogRefusedFromATerminal", "kdialog", "KDE", "", 0, "movie.swf", 0444,
+                     Terminal::Pseudo, status::kOpenFailed, "File open error", none},
+        // The session's locale is C: the tools still get the names as UTF-8.
+        ToolTextCase{"ZenityOtherScripts", "zenity", "GNOME", "фильмы", 1, "動画 فيلم.swf", 0666,
+                     Terminal::None, 0, "swf file version updated to 9", success_of},
+        ToolTextCase{"KdialogOtherScripts", "kdialog", "KDE", "фильмы", 1, "動画 فيلم.swf", 0666,
+                     Terminal::None, 0, "swf file version updated to 9", success_of},
+        ToolTextCase{"ZenityLatin1Name", "zenity", "GNOME", "", 0, "caf\xe9.swf", 0666,
+                     Terminal::None, 0, "swf file version updated to 9",
+                     success_with_latin1_mended},
+        // A path of over 1,000 characters wraps at its slashes.
+        ToolTextCase{"ZenityLongPath", "zenity", "GNOME", kLongFolder, 31, "movie.swf", 0666,
+                     Terminal::None, 0, "swf file version updated to 9", success_of},
+        ToolTextCase{"KdialogLongPath", "kdialog", "KDE", kLongFolder, 31, "movie.swf", 0666,
+                     Terminal::None, 0, "swf file version updated to 9", success_of},
+        // A name too long to wrap is shortened on the screen, and read whole.
+        ToolTextCase{"ZenityLongName", "zenity", "GNOME", std::string(200, 'n'), 4, "movie.swf",
+                     0666, Terminal::None, 0, "swf file version updated to 9", success_of}),
+    CaseName());
 
 // A hang-up, Ctrl-C or kill while the notice waits: the run ends with its
 // status, and takes the tool with it rather than leave a dialog behind.
@@ -392,7 +565,7 @@ TEST_P(KdialogNotice, IsReadByScreenReadersAndOkEndsTheRun) {
 
   const auto notice = accessible_notice(env);
   ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, "kdialog"));
-  EXPECT_EQ(notice->labels, std::vector<std::string>{c.text});
+  EXPECT_EQ(notice->labels, std::vector<std::string>{dialog_text(c, dir_)});
   save_screenshot(std::string("desktop-dialog-kdialog-") + c.name + ".png");
   EXPECT_TRUE(child->running()) << "the run did not wait for the notice";
 
@@ -400,7 +573,8 @@ TEST_P(KdialogNotice, IsReadByScreenReadersAndOkEndsTheRun) {
   expect_outcome(c, child->finish(10s), dir_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, KdialogNotice, testing::Values(kPatched, kUsage), CaseName());
+INSTANTIATE_TEST_SUITE_P(Outcomes, KdialogNotice, testing::Values(kPatched, kNotSwf, kUsage),
+                         CaseName());
 
 // weston's headless back end: a Wayland session with no X server at all.
 class Compositor {

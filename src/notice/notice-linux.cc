@@ -44,7 +44,8 @@ std::string_view console_text_unseen() {
 // in any phase, between two ways included, ends the notice and not the run.
 bool show_notice(const char* text, const char* caption) {
   NoticeInterrupts interrupts;
-  const NoticeText notice{text, caption, console_text_unseen()};
+  const NoticeText notice{text, caption, console_text_unseen(),
+                          kept_console_text().stream == stderr};
   for (const NoticeWay show : kNoticeWays) {
     const NoticeResult result = show(notice, interrupts);
     if (result != NoticeResult::NotShown) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <sstream>
 #include <utility>
@@ -24,6 +26,14 @@ std::string unescape(const std::string& field) {
   return text;
 }
 
+// Options that run a child as `user` (when it is one) with `environment`.
+ChildOptions as_user(std::vector<std::string> environment, int user) {
+  ChildOptions options;
+  options.environment = std::move(environment);
+  options.run_as = user;
+  return options;
+}
+
 }  // namespace
 
 ChildOptions with_environment(std::vector<std::string> environment) {
@@ -37,17 +47,26 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-Session::Session(std::vector<std::string> display) : display_(std::move(display)) {
+Session::Session(std::vector<std::string> display, int user)
+    : display_(std::move(display)), user_(user) {
+  if (user_ >= 0) {
+    for (const std::string& folder : {home_.path(), runtime_.path()}) {
+      if (chown(folder.c_str(), static_cast<uid_t>(user_), static_cast<gid_t>(user_)) != 0) {
+        failure_ = "cannot give " + folder + " to the session's user";
+        return;
+      }
+    }
+  }
   bus_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
                                "--address=unix:path=" + (runtime_ / "bus"), "--print-address=1"},
-      with_environment(base()));
+      as_user(base(), user_));
   if (!bus_->wait_for_output("unix:path=", 10s)) {
     failure_ = "dbus-daemon did not start";
     return;
   }
   const ChildResult enable =
-      run_child({"/usr/bin/python3", kAtspiNotice, "enable"}, with_environment(environment()), 20s);
+      run_child({"/usr/bin/python3", kAtspiNotice, "enable"}, options(), 20s);
   if (enable.exit_code != 0) {
     failure_ = "cannot turn the accessibility bus on: " + enable.err;
   }
@@ -57,15 +76,23 @@ std::vector<std::string> Session::environment() const {
   return joined(base(), {"DBUS_SESSION_BUS_ADDRESS=unix:path=" + (runtime_ / "bus")});
 }
 
+ChildOptions Session::options(const std::string& path) const {
+  std::vector<std::string> env = environment();
+  if (!path.empty()) {
+    env[0] = path;
+  }
+  return as_user(std::move(env), user_);
+}
+
 std::vector<std::string> Session::base() const {
   return joined(
       {kSystemPath, "LC_ALL=C", "HOME=" + home_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()},
       display_);
 }
 
-std::optional<AccessibleWindow> accessible_notice(const std::vector<std::string>& env) {
-  const ChildResult run = run_child({"/usr/bin/python3", kAtspiNotice, "show", "Kestrabin"},
-                                    with_environment(env), 30s);
+std::optional<AccessibleWindow> accessible_notice(const std::vector<std::string>& env, int user) {
+  const ChildResult run =
+      run_child({"/usr/bin/python3", kAtspiNotice, "show", "Kestrabin"}, as_user(env, user), 30s);
   if (run.exit_code != 0) {
     ADD_FAILURE() << "not in the accessibility tree: " << run.err;
     return std::nullopt;
@@ -101,8 +128,8 @@ void expect_notice_dialog(const std::optional<AccessibleWindow>& notice,
   EXPECT_EQ(notice->buttons, std::vector<std::string>{"OK"});
 }
 
-void press_ok(const std::vector<std::string>& env) {
+void press_ok(const std::vector<std::string>& env, int user) {
   const ChildResult run = run_child({"/usr/bin/python3", kAtspiNotice, "press", "Kestrabin", "OK"},
-                                    with_environment(env), 30s);
+                                    as_user(env, user), 30s);
   EXPECT_EQ(run.exit_code, 0) << "could not press OK: " << run.err;
 }

@@ -25,20 +25,29 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 // knows the display, as a real session's does: on X the accessibility bus's
 // address is then also put on the root window, which Qt reads at start-up;
 // without it Qt 5 may ask the registry before it has connected, and stay out.
+//
+// With `user` (and run as root), the whole session is that user's: its
+// folders, its bus, and the programs started with its options().
 class Session {
  public:
-  explicit Session(std::vector<std::string> display);
+  explicit Session(std::vector<std::string> display, int user = -1);
 
   [[nodiscard]] const std::string& failure() const { return failure_; }
+  [[nodiscard]] int user() const { return user_; }
   [[nodiscard]] const std::string& runtime_dir() const { return runtime_.path(); }
 
   // A program's environment in this session; PATH comes first.
   [[nodiscard]] std::vector<std::string> environment() const;
 
+  // What a program of the session starts with: its environment, with PATH
+  // replaced when `path` is given, and its user.
+  [[nodiscard]] ChildOptions options(const std::string& path = {}) const;
+
  private:
   [[nodiscard]] std::vector<std::string> base() const;
 
   std::vector<std::string> display_;
+  int user_;
   ScratchDir home_;
   ScratchDir runtime_;  // mkdtemp makes it private (0700), as the runtime directory must be
   std::unique_ptr<ChildProcess> bus_;
@@ -55,9 +64,10 @@ struct AccessibleWindow {
 };
 
 // The top-level window titled "Kestrabin" in the session whose environment
-// is `env`, waited for; nullopt (and the reason in the test log) when it
+// is `env` (and whose user is `user`), waited for; nullopt (and the reason in the test log) when it
 // never appears in the tree.
-std::optional<AccessibleWindow> accessible_notice(const std::vector<std::string>& env);
+std::optional<AccessibleWindow> accessible_notice(const std::vector<std::string>& env,
+                                                  int user = -1);
 
 // The notice as a screen reader meets it: the tool's dialog, named after the
 // caption, with one push button, OK.
@@ -66,6 +76,6 @@ void expect_notice_dialog(const std::optional<AccessibleWindow>& notice,
 
 // Presses the notice's OK through the accessibility tree, as a screen reader
 // user does.
-void press_ok(const std::vector<std::string>& env);
+void press_ok(const std::vector<std::string>& env, int user = -1);
 
 #endif  // KESTRABIN_TESTS_SUPPORT_DESKTOP_SESSION_H_

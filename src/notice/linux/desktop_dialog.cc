@@ -18,6 +18,7 @@
 #include "notice/linux/notice_interrupts.h"
 #include "notice/linux/notice_text.h"
 #include "notice/linux/subprocess.h"
+#include "notice/linux/tool_text.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ namespace {
 struct Command {
   std::array<char, PATH_MAX> path{};
   std::array<char, 256> title{};
-  std::array<char, kConsoleTextRoom + 1024> text{};
+  // Room for the text with every byte of the console text replaced.
+  std::array<char, 3 * kConsoleTextRoom + 1024> text{};
   std::array<const char*, 10> argv{};
 };
 
@@ -103,38 +105,45 @@ bool join(std::array<char, N>& buffer, const char* option, const char* value) {
   return written > 0 && static_cast<std::size_t>(written) < buffer.size();
 }
 
-// The dialog's text after `option`: the notice's text, and the console text
-// as a second paragraph when there is one to show.
-template <std::size_t N>
-bool join_text(std::array<char, N>& buffer, const char* option, const NoticeText& notice) {
-  const char* gap = notice.console.empty() ? "" : "\n\n";
-  const int written =
-      std::snprintf(buffer.data(), buffer.size(), "%s%s%s%.*s", option, notice.text, gap,
-                    static_cast<int>(notice.console.size()), notice.console.data());
-  return written > 0 && static_cast<std::size_t>(written) < buffer.size();
-}
+// A path with a name longer than this, in characters, cannot be wrapped by
+// GTK, which breaks lines only at blanks and '/', within its dialog's width.
+constexpr std::size_t kLongestWrappableRun = 60;
 
-// GTK's information dialog. --no-markup shows "&" and "<" as typed;
-// --no-wrap keeps each line of the text on one line; --ok-label names the
-// one button OK in every locale.
+// GTK's message dialog, with no icon: the Windows box has none, and zenity's
+// information icon would stand over failures too. --no-markup shows "&" and
+// "<" as typed; --ok-label names the one button OK in every locale. Lines
+// longer than the dialog wrap at blanks and '/'; a path with a name too long
+// to wrap is shortened in the middle on the screen instead, and is read
+// whole by screen readers.
 bool zenity_arguments(const NoticeText& notice, Command& command) {
   if (!join(command.title, "--title=", notice.caption) ||
-      !join_text(command.text, "--text=", notice)) {
+      !compose_tool_text(command.text, "--text=", notice)) {
     return false;
   }
-  command.argv = {"zenity",      command.title.data(), "--info",        command.text.data(),
-                  "--no-markup", "--no-wrap",          "--ok-label=OK", nullptr};
+  const bool too_long_to_wrap = longest_unbroken_run(notice.console) > kLongestWrappableRun;
+  command.argv = {"zenity",
+                  command.title.data(),
+                  "--info",
+                  "--icon-name=",
+                  "--no-markup",
+                  "--ok-label=OK",
+                  command.text.data(),
+                  too_long_to_wrap ? "--ellipsize" : nullptr,
+                  nullptr};
   return true;
 }
 
-// KDE's message box. It takes the text as rich text only when its first line
-// looks like HTML, which none of ours does; a lone "&" shows as typed.
+// KDE's message box, its error box for a failure: each has an icon, and
+// kdialog offers no box without one. It takes the text as rich text only
+// when its first line looks like HTML, which none of ours does; a lone "&"
+// shows as typed. It wraps long lines itself.
 bool kdialog_arguments(const NoticeText& notice, Command& command) {
-  if (!join_text(command.text, "", notice)) {
+  if (!compose_tool_text(command.text, "", notice)) {
     return false;
   }
-  command.argv = {"kdialog", "--title",  notice.caption,      "--ok-label",
-                  "OK",      "--msgbox", command.text.data(), nullptr};
+  command.argv = {"kdialog",           "--title", notice.caption,
+                  "--ok-label",        "OK",      notice.failure ? "--error" : "--msgbox",
+                  command.text.data(), nullptr};
   return true;
 }
 
@@ -149,6 +158,32 @@ std::span<const DialogTool> tools_for_this_desktop() {
     return kKdeTools;
   }
   return kOtherTools;
+}
+
+// Whether the C library would take the locale's characters as UTF-8: the
+// first of LC_ALL, LC_CTYPE and LANG that is set names it.
+bool locale_is_utf8() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      return strcasestr(value, "UTF-8") != nullptr || strcasestr(value, "utf8") != nullptr;
+    }
+  }
+  return false;
+}
+
+// The tools read their arguments in the locale's character set. In one that
+// is not UTF-8, such as the C locale of a bare session, zenity refuses a
+// text outside ASCII before it shows anything: such a text is then given as
+// UTF-8, the characters alone, so the tools' messages keep their language.
+void read_text_as_utf8(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80U; });
+  if (ascii || locale_is_utf8()) {
+    return;
+  }
+  const char* all = std::getenv("LC_ALL");
+  setenv(all != nullptr && *all != '\0' ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
 }
 
 // Whether the tool said it could not reach the display, on standard error,
@@ -217,6 +252,7 @@ NoticeResult show_desktop_dialog(const NoticeText& notice, NoticeInterrupts& int
         return reach == DisplayReach::Interrupted ? NoticeResult::Ended : NoticeResult::NotShown;
       }
     }
+    read_text_as_utf8(command.text.data());
     const SubprocessResult run =
         run_subprocess(command.path.data(), command.argv.data(), interrupts);
     if (run.end == SubprocessEnd::Interrupted) {

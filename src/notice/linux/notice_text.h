@@ -10,6 +10,7 @@ struct NoticeText {
   const char* text;
   const char* caption;
   std::string_view console;  // empty when a terminal showed it, or there is none
+  bool failure;              // the run failed: its console text went to standard error
 };
 
 #endif  // KESTRABIN_NOTICE_LINUX_NOTICE_TEXT_H_

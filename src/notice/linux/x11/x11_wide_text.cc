@@ -1,6 +1,6 @@
 #include "notice/linux/x11/x11_wide_text.h"
 
-#include <array>
+#include "notice/linux/utf8.h"
 
 namespace {
 
@@ -12,57 +12,6 @@ XChar2b to_char2b(char32_t c) {
 
 char32_t to_char32(const XChar2b& c) {
   return static_cast<char32_t>(c.byte1) << 8U | static_cast<char32_t>(c.byte2);
-}
-
-// The length of the UTF-8 sequence that `lead` starts, and the bits it
-// carries; 0 when it starts none.
-struct Lead {
-  std::size_t length;
-  char32_t bits;
-};
-
-Lead read_lead(unsigned char lead) {
-  if (lead < 0x80U) {
-    return {1, lead};
-  }
-  if ((lead & 0xe0U) == 0xc0U && lead >= 0xc2U) {
-    return {2, lead & 0x1fU};
-  }
-  if ((lead & 0xf0U) == 0xe0U) {
-    return {3, lead & 0x0fU};
-  }
-  if ((lead & 0xf8U) == 0xf0U && lead <= 0xf4U) {
-    return {4, lead & 0x07U};
-  }
-  return {0, 0};
-}
-
-// The character that starts `text`, and how many bytes it took: a valid
-// sequence whole (overlong forms and surrogates are not), else its first byte.
-struct Decoded {
-  char32_t c;
-  std::size_t bytes;
-};
-
-Decoded decode_one(std::string_view text) {
-  const auto first = static_cast<unsigned char>(text[0]);
-  const Lead lead = read_lead(first);
-  if (lead.length == 0 || lead.length > text.size()) {
-    return {first, 1};
-  }
-  char32_t c = lead.bits;
-  for (std::size_t i = 1; i < lead.length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xc0U) != 0x80U) {
-      return {first, 1};
-    }
-    c = c << 6U | (next & 0x3fU);
-  }
-  constexpr std::array<char32_t, 5> kSmallest{0, 0, 0x80, 0x800, 0x10000};
-  if (c < kSmallest[lead.length] || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff) {
-    return {first, 1};
-  }
-  return {c, lead.length};
 }
 
 bool is_break_after(const XChar2b& c) {
@@ -98,9 +47,9 @@ std::size_t line_length(std::span<const XChar2b> text, int max_width, XFontStruc
 std::size_t decode_utf8(std::string_view text, std::span<XChar2b> out) {
   std::size_t count = 0;
   while (!text.empty() && count < out.size()) {
-    const Decoded decoded = decode_one(text);
-    out[count++] = to_char2b(decoded.c > 0xffff ? kReplacement : decoded.c);
-    text.remove_prefix(decoded.bytes);
+    const Utf8Character c = read_utf8(text);
+    out[count++] = to_char2b(c.value > 0xffff ? kReplacement : c.value);
+    text.remove_prefix(c.bytes);
   }
   return count;
 }
