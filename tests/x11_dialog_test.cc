@@ -354,10 +354,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A path of 1,000 characters, and names in other scripts: the console text
 // wraps within the dialog, which stays wholly on a 1024x768 screen with OK
-// on it, its text drawn.
+// on it, its text drawn; a path of nearly 4,096 is shortened in the middle.
 struct LongPathCase : cases::Named {
   std::string folder;  // repeated to make the path
   int repeats;
+  std::size_t at_least = 1000;  // characters in the path
 };
 
 class DialogLongPath : public DialogTest, public testing::WithParamInterface<LongPathCase> {};
@@ -380,15 +381,18 @@ TEST_P(DialogLongPath, WrapsWithinTheScreen) {
   press(*server_, "Return");
   EXPECT_EQ(child->finish(5s).exit_code, 0);
 
-  EXPECT_GE(path.size(), 1000U);
+  EXPECT_GE(path.size(), c.at_least);
   EXPECT_GE(g.at("X"), 0);
   EXPECT_GE(g.at("Y"), 0);
   EXPECT_LE(g.at("X") + g.at("WIDTH"), 1024);
   EXPECT_LE(g.at("Y") + g.at("HEIGHT"), 768);
+  const auto notice = pixels_of(shot, kTextColour);
   const auto console = pixels_of(shot, kConsoleTextColour);
-  ASSERT_TRUE(console.has_value()) << "the console text is not drawn";
-  // Several lines of it, not one cut at the edge.
+  ASSERT_TRUE(notice.has_value() && console.has_value()) << "the text is not drawn";
+  // Several lines of it, not one cut at the edge, all of them above OK,
+  // whose label is drawn in the notice's colour.
   EXPECT_GT(console->height, 60);
+  EXPECT_LT(console->y + console->height, notice->y + notice->height - 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -398,7 +402,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LongPathCase{"OneLongName", std::string(200, 'n'), 5},
                     // Two bytes a letter in UTF-8: the width is measured in letters.
                     LongPathCase{"Cyrillic", "папка-с-длинным-именем", 23},
-                    LongPathCase{"ChineseAndArabic", "很长的文件夹名称-مجلد-طويل", 25}),
+                    LongPathCase{"ChineseAndArabic", "很长的文件夹名称-مجلد-طويل", 25},
+                    // Near the longest path Linux opens: shortened in the middle.
+                    LongPathCase{"NearTheLongest", std::string(250, 'l'), 15, 3750}),
     CaseName());
 
 // The server dies under the dialog: the program ends promptly with the

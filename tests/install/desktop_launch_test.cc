@@ -1,8 +1,11 @@
 // The installed desktop entry launched the way a file manager does when files
 // are dropped onto the icon (gio launch), against a private X server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -10,7 +13,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "desktop_session.h"
 #include "scratch_dir.h"
+#include "swf_cases.h"
 #include "x_server.h"
 
 namespace {
@@ -115,6 +120,73 @@ TEST_F(DesktopLaunch, TwoFilesDroppedAtOnceGetOneUsageNotice) {
   EXPECT_EQ(read_file(files_ / "one.swf"), "FWS\x05");
   EXPECT_EQ(read_file(files_ / "two.swf"), "CWS\x06");
 }
+
+// A file the user may not write, dropped onto the icon: the run's reason
+// (standard error, which a desktop launch sends nowhere a person looks) is
+// in its one dialog, under the notice, whichever dialog the desktop gets.
+struct RefusedDrop : cases::Named {
+  const char* desktop;  // XDG_CURRENT_DESKTOP
+  // The tool on PATH after the install tree's programs; nullptr: none, and
+  // the program shows its own dialog.
+  const char* tool;
+};
+
+class DroppedRefusedFile : public DesktopLaunch, public testing::WithParamInterface<RefusedDrop> {};
+
+// Root may write anything: the session is an unprivileged user's.
+constexpr int kNobody = 65534;
+
+TEST_P(DroppedRefusedFile, TheDialogSaysWhy) {
+  const RefusedDrop& c = GetParam();
+  if (c.tool != nullptr && !file_exists(std::string("/usr/bin/") + c.tool)) {
+    GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps.sh installs it)";
+  }
+  const int user = geteuid() == 0 ? kNobody : -1;
+  Session desktop({"DISPLAY=" + server_->display()}, user);
+  ASSERT_EQ(desktop.failure(), "");
+  ASSERT_EQ(chmod(files_.path().c_str(), 0755), 0);
+  write_file(files_ / "movie.swf", "FWS\x05");
+  ASSERT_EQ(chmod((files_ / "movie.swf").c_str(), 0444), 0);
+  std::vector<std::string> env = session().environment;
+  env[0] = "PATH=" + std::string(kRoot) + "/bin" + (c.tool != nullptr ? ":/usr/bin:/bin" : "");
+  env = joined(env, {std::string("XDG_CURRENT_DESKTOP=") + c.desktop,
+                     desktop.environment().back()});  // the session bus
+  ChildOptions options = with_environment(env);
+  options.run_as = user;
+  ChildProcess gio(
+      {"/usr/bin/gio", "launch", std::string(kRoot) + "/share/applications/kestrabin.desktop",
+       files_ / "movie.swf"},
+      options);
+
+  if (c.tool != nullptr) {
+    const auto notice = accessible_notice(env, user);
+    ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, c.tool));
+    EXPECT_EQ(notice->labels, std::vector<std::string>{"File open error\n\nPermission denied"});
+    press_ok(env, user);
+  } else {
+    // The program's own dialog is not in the accessibility tree: its second
+    // paragraph is seen drawn, in the lighter colour the console text has.
+    const std::vector<std::string> windows = dialogs();
+    ASSERT_EQ(windows.size(), 1U) << "expected one dialog";
+    const std::string shot = "launch-refused-own-dialog.png";
+    x_tool(*server_, {"import", "-window", windows[0], shot});
+    const std::string lighter = run_child({"/usr/bin/convert", shot, "-fill", "black", "+opaque",
+                                           "#555555", "-format", "%[fx:maxima]", "info:"})
+                                    .out;
+    EXPECT_NE(lighter, "0") << "no second paragraph in " << shot;
+    press_return();
+  }
+  const ChildResult run = gio.finish(10s);
+  EXPECT_FALSE(run.timed_out) << "the run did not end with its notice";
+  EXPECT_EQ(run.err, "Permission denied\n");
+  EXPECT_EQ(read_file(files_ / "movie.swf"), "FWS\x05");
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, DroppedRefusedFile,
+                         testing::Values(RefusedDrop{"Gnome", "GNOME", "zenity"},
+                                         RefusedDrop{"Kde", "KDE", "kdialog"},
+                                         RefusedDrop{"NoDialogTool", "GNOME", nullptr}),
+                         CaseName());
 
 // A double-click opens a movie with its type's default application; were that
 // the program, the movie would be rewritten unasked. Both names of the SWF
