@@ -1,0 +1,192 @@
+// The dialogs' text, in the same process: what the desktop's tools are
+// given, and how our own dialog decodes and wraps the console text. The
+// wrapping is measured with a font of fixed-width characters made here, as
+// Xlib measures a server's font, so no server is needed.
+// Xlib's headers come last: they define None, a name GoogleTest and the
+// suites' helpers use.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "swf_cases.h"
+// clang-format off
+#include <X11/Xlib.h>
+#include "notice/linux/notice_text.h"
+#include "notice/linux/tool_text.h"
+#include "notice/linux/x11/x11_wide_text.h"
+// clang-format on
+
+namespace {
+
+struct ToolTextCase : cases::Named {
+  const char* text;
+  std::string console;
+  std::string given;  // after the option
+};
+
+class ToolText : public testing::TestWithParam<ToolTextCase> {};
+
+TEST_P(ToolText, IsTheNoticeThenTheConsoleTextAsValidUtf8) {
+  const ToolTextCase& c = GetParam();
+  std::array<char, 256> out{};
+  ASSERT_TRUE(compose_tool_text(out, "--text=", NoticeText{c.text, "Kestrabin", c.console, false}));
+  EXPECT_EQ(std::string(out.data()), "--text=" + c.given);
+}
+
+const std::string kMended = "\xef\xbf\xbd";  // U+FFFD
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ToolText,
+    testing::Values(
+        ToolTextCase{"NoticeAlone", "File open error", "", "File open error"},
+        ToolTextCase{"SecondParagraph", "File open error", "Permission denied",
+                     "File open error\n\nPermission denied"},
+        ToolTextCase{"OtherScriptsKept", "swf file version updated to 9", "/фильмы/動画.swf",
+                     "swf file version updated to 9\n\n/фильмы/動画.swf"},
+        ToolTextCase{"Latin1ByteMended", "x", "caf\xe9.swf", "x\n\ncaf" + kMended + ".swf"},
+        // Each byte of a form no decoder may accept stands alone.
+        ToolTextCase{"OverlongSlashMended", "x", "\xc0\xaf", "x\n\n" + kMended + kMended},
+        ToolTextCase{"OverlongInThreeBytesMended", "x", "\xe0\x80\xaf",
+                     "x\n\n" + kMended + kMended + kMended},
+        ToolTextCase{"SurrogateMended", "x", "\xed\xa0\x80", "x\n\n" + kMended + kMended + kMended},
+        ToolTextCase{"CutSequenceAtTheEnd", "x", "a\xe2\x82", "x\n\na" + kMended + kMended}),
+    CaseName());
+
+TEST(ToolText, TooLongForItsRoomIsRefusedAndStillEnded) {
+  std::array<char, 16> out{};
+  out.fill('#');
+  EXPECT_FALSE(
+      compose_tool_text(out, "--text=", NoticeText{"File open error", "Kestrabin", "", false}));
+  EXPECT_NE(std::string_view(out.data(), out.size()).find('\0'), std::string_view::npos);
+}
+
+struct RunCase : cases::Named {
+  std::string text;
+  std::size_t longest;  // characters, not bytes
+};
+
+class UnbrokenRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(UnbrokenRun, CountsCharactersBetweenBlanksAndSlashes) {
+  EXPECT_EQ(longest_unbroken_run(GetParam().text), GetParam().longest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, UnbrokenRun,
+                         testing::Values(RunCase{"Empty", "", 0},
+                                         RunCase{"Folders", "/a/bbb/cc", 3},
+                                         RunCase{"Blanks", "ab cdef g", 4},
+                                         RunCase{"NewlineBreaks", "abc\nde", 3},
+                                         RunCase{"TwoBytesALetter", "/фильмы/x", 6},
+                                         RunCase{"OneLongName", "/" + std::string(70, 'n'), 70}),
+                         CaseName());
+
+// A font whose every character is `width` pixels wide, as a character-cell
+// font on the server is.
+XFontStruct fixed_width_font(short width) {
+  XFontStruct font{};
+  font.min_byte1 = 0;
+  font.max_byte1 = 0xff;
+  font.min_char_or_byte2 = 0;
+  font.max_char_or_byte2 = 0xff;
+  font.min_bounds.width = width;
+  font.max_bounds.width = width;
+  return font;
+}
+
+std::vector<XChar2b> decoded(std::string_view text) {
+  std::vector<XChar2b> chars(text.size());
+  chars.resize(decode_utf8(text, chars));
+  return chars;
+}
+
+std::string encoded(const std::vector<XChar2b>& chars, const WideLine& line) {
+  std::u16string wide;
+  for (std::size_t i = line.start; i < line.start + line.length; ++i) {
+    wide.push_back(static_cast<char16_t>(chars[i].byte1 << 8U | chars[i].byte2));
+  }
+  std::string text;
+  for (const char16_t c : wide) {  // the cases hold ASCII and two-byte letters only
+    if (c < 0x80) {
+      text.push_back(static_cast<char>(c));
+    } else {
+      text.push_back(static_cast<char>(0xc0 | (c >> 6U)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3fU)));
+    }
+  }
+  return text;
+}
+
+struct WrapCase : cases::Named {
+  std::string text;
+  int max_width;  // in characters of the font below
+  std::vector<std::string> lines;
+};
+
+class WideTextWrap : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(WideTextWrap, BreaksWhereAPersonWouldWithinTheWidth) {
+  const WrapCase& c = GetParam();
+  constexpr short kCharWidth = 7;
+  XFontStruct font = fixed_width_font(kCharWidth);
+  const std::vector<XChar2b> chars = decoded(c.text);
+  std::array<WideLine, 8> lines{};
+  const std::size_t count = wrap_wide_text(chars, c.max_width * kCharWidth, &font, lines);
+  ASSERT_EQ(count, c.lines.size());
+  for (std::size_t i = 0; i < count && i < lines.size(); ++i) {
+    EXPECT_EQ(encoded(chars, lines[i]), c.lines[i]) << "line " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WideTextWrap,
+    testing::Values(
+        WrapCase{"Fits", "/a/b.swf", 8, {"/a/b.swf"}},
+        WrapCase{"AfterTheLastSlashThatFits", "/home/me/movie.swf", 10, {"/home/me/", "movie.swf"}},
+        WrapCase{"AfterABlank", "x.swf (original)", 8, {"x.swf ", "(origina", "l)"}},
+        WrapCase{"AnywhereInOneLongName", "abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        WrapCase{"AtEachNewline", "ab\n\ncd", 10, {"ab", "", "cd"}},
+        // Letters, not bytes, fill the width.
+        WrapCase{"TwoBytesALetter", "/фильмы/кино", 8, {"/фильмы/", "кино"}},
+        // Narrower than one letter: one letter a line, never none.
+        WrapCase{"NarrowerThanALetter", "abc", 0, {"a", "b", "c"}}),
+    CaseName());
+
+TEST(WideTextWrap, CountsLinesPastItsRoom) {
+  XFontStruct font = fixed_width_font(7);
+  const std::vector<XChar2b> chars = decoded("a\nb\nc\nd");
+  std::array<WideLine, 2> lines{};
+  EXPECT_EQ(wrap_wide_text(chars, 100, &font, lines), 4U);
+  EXPECT_EQ(encoded(chars, lines[1]), "b");
+}
+
+struct DecodeCase : cases::Named {
+  std::string text;
+  std::vector<unsigned> chars;
+};
+
+class Utf8Decode : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(Utf8Decode, GivesTheServersCharacters) {
+  const std::vector<XChar2b> got = decoded(GetParam().text);
+  std::vector<unsigned> values;
+  for (const XChar2b& c : got) {
+    values.push_back(static_cast<unsigned>(c.byte1) << 8U | c.byte2);
+  }
+  EXPECT_EQ(values, GetParam().chars);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Utf8Decode,
+                         testing::Values(DecodeCase{"Ascii", "a/", {'a', '/'}},
+                                         DecodeCase{
+                                             "ThreeScripts", "ф動ف", {0x0444, 0x52d5, 0x0641}},
+                                         // A name from a Latin-1 locale reads as Latin-1.
+                                         DecodeCase{"Latin1Byte", "caf\xe9", {'c', 'a', 'f', 0xe9}},
+                                         // Past 16 bits the server has no character: U+FFFD.
+                                         DecodeCase{"Emoji", "\xf0\x9f\x8e\xac", {0xfffd}},
+                                         DecodeCase{"CutSequence", "\xe2\x82", {0xe2, 0x82}}),
+                         CaseName());
+
+}  // namespace
