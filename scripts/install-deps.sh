@@ -35,8 +35,9 @@ test_packages=(
   # releases (scripts/release.sh, tests/release/): the arm64 cross build and
   # its run under qemu, the RPMs and their checks; the X archives follow below
   g++-aarch64-linux-gnu qemu-user-static rpm rpmlint cpio unzip
-  # the X dialog's suite: outline core fonts the dialog scales, xrandr and xrdb
-  xfonts-scalable gsfonts-x11 x11-xserver-utils
+  # the X dialog's suite: outline core fonts the dialog scales, GNU Unifont
+  # for the console text in other scripts, xrandr and xrdb
+  xfonts-scalable gsfonts-x11 xfonts-unifont x11-xserver-utils
   # the desktop dialog suite: a session bus with its accessibility bus, read
   # as a screen reader does; KDE's dialog tool; a headless Wayland compositor
   dbus at-spi2-core python3-pyatspi kdialog weston

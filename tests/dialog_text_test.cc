@@ -172,6 +172,7 @@ class Utf8Decode : public testing::TestWithParam<DecodeCase> {};
 TEST_P(Utf8Decode, GivesTheServersCharacters) {
   const std::vector<XChar2b> got = decoded(GetParam().text);
   std::vector<unsigned> values;
+  values.reserve(got.size());
   for (const XChar2b& c : got) {
     values.push_back(static_cast<unsigned>(c.byte1) << 8U | c.byte2);
   }

@@ -96,7 +96,7 @@ class WineNotice : public testing::Test {
     std::string text;
   };
 
-  [[nodiscard]] ShownText shown_text() const {
+  [[nodiscard]] static ShownText shown_text() {
     ChildOptions options;
     options.environment = g_prefix->environment();
     const ChildResult read =

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -280,11 +279,15 @@ std::optional<Box> pixels_of(const std::string& shot, const std::string& colour)
       run_child({"/usr/bin/convert", shot, "-fill", "black", "+opaque", colour, "-fill", "white",
                  "-opaque", colour, "-format", "%@ %[fx:maxima]", "info:"})
           .out;
+  // "WIDTHxHEIGHT+X+Y BRIGHTEST"
+  std::istringstream fields(trimmed);
   Box box;
+  char x = 0;
+  char plus = 0;
+  char plus_again = 0;
   double brightest = 0;
-  if (std::sscanf(trimmed.c_str(), "%dx%d+%d+%d %lf", &box.width, &box.height, &box.x, &box.y,
-                  &brightest) != 5 ||
-      brightest == 0) {
+  fields >> box.width >> x >> box.height >> plus >> box.x >> plus_again >> box.y >> brightest;
+  if (!fields || brightest == 0) {
     return std::nullopt;
   }
   return box;

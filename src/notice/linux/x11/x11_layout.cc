@@ -163,7 +163,7 @@ void wrap_detail(XFontStruct* font, int width, DetailParagraph& detail) {
     return;
   }
   const std::size_t tail = DetailParagraph::kMaxLines - kDetailHeadLines - 1;
-  auto out = std::copy_n(wrapped.begin(), kDetailHeadLines, detail.lines.begin());
+  auto* out = std::copy_n(wrapped.begin(), kDetailHeadLines, detail.lines.begin());
   *out++ = WideLine{detail.length, kEllipsis.size()};
   std::copy_n(wrapped.begin() + static_cast<std::ptrdiff_t>(count - tail), tail, out);
   detail.line_count = DetailParagraph::kMaxLines;
