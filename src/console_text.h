@@ -3,27 +3,30 @@
 
 #include <cstddef>
 #include <cstdio>
-#include <string_view>
 
 // The run's console text: written once, on standard output or standard
 // error, and kept, so that a notice shown where no terminal displayed the
 // text can show it too.
 
-// Room for the longest text a run keeps: the success line for a path of
-// PATH_MAX bytes, the longest Linux opens.
+// The longest console text a run writes on Linux: the success line for a
+// path of PATH_MAX bytes, the longest the system opens.
 inline constexpr std::size_t kConsoleTextRoom = 4096 + 64;
 
-// Writes `head` then `tail` to `stream` as one text and keeps it. Called at
-// most once a run.
-void write_console_text(std::FILE* stream, const char* head, const char* tail = "");
-
+// Zero until written, so that it costs a run no page of initialised data.
 struct ConsoleText {
-  std::FILE* stream = nullptr;  // nullptr when the run kept none
-  std::string_view text;        // as written, a final newline included
+  std::FILE* stream;  // nullptr when the run wrote none, and then so are both
+  const char* head;
+  const char* tail;
 };
 
-// What write_console_text wrote, or nothing when the run wrote no console
-// text or one too long to keep (only a path longer than Linux opens).
+// Writes `head` then `tail` to `stream` as one text, in one write where the
+// stream is unbuffered, and keeps both, which must last the run: nothing is
+// copied, so a run that shows no dialog spends nothing on keeping them.
+// Called at most once a run.
+void write_console_text(std::FILE* stream, const char* head, const char* tail = "");
+
+// What write_console_text wrote, or a stream of nullptr when the run wrote no
+// console text.
 ConsoleText kept_console_text();
 
 #endif  // KESTRABIN_CONSOLE_TEXT_H_

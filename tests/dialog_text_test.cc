@@ -14,7 +14,6 @@
 #include "swf_cases.h"
 // clang-format off
 #include <X11/Xlib.h>
-#include "notice/linux/notice_text.h"
 #include "notice/linux/tool_text.h"
 #include "notice/linux/x11/x11_wide_text.h"
 // clang-format on
@@ -32,7 +31,7 @@ class ToolText : public testing::TestWithParam<ToolTextCase> {};
 TEST_P(ToolText, IsTheNoticeThenTheConsoleTextAsValidUtf8) {
   const ToolTextCase& c = GetParam();
   std::array<char, 256> out{};
-  ASSERT_TRUE(compose_tool_text(out, "--text=", NoticeText{c.text, "Kestrabin", c.console, false}));
+  ASSERT_TRUE(compose_tool_text(out, "--text=", c.text, c.console));
   EXPECT_EQ(std::string(out.data()), "--text=" + c.given);
 }
 
@@ -58,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ToolText, TooLongForItsRoomIsRefusedAndStillEnded) {
   std::array<char, 16> out{};
   out.fill('#');
-  EXPECT_FALSE(
-      compose_tool_text(out, "--text=", NoticeText{"File open error", "Kestrabin", "", false}));
+  EXPECT_FALSE(compose_tool_text(out, "--text=", "File open error", ""));
   EXPECT_NE(std::string_view(out.data(), out.size()).find('\0'), std::string_view::npos);
 }
 

@@ -84,7 +84,8 @@ class WineNotice : public testing::Test {
 
   // Waits for the notice and checks that the program blocks on it.
   static std::string notice_of(ChildProcess& child) {
-    std::string window = wait_for_window(*g_server, "Kestrabin");
+    // A 32-bit Wine process on a busy machine can take seconds to start.
+    std::string window = wait_for_window(*g_server, "Kestrabin", 30s);
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(child.running()) << "the program did not wait for the notice";
     return window;

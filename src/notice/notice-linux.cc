@@ -1,10 +1,5 @@
-#include <unistd.h>
-
 #include <array>
-#include <cstdio>
-#include <string_view>
 
-#include "console_text.h"
 #include "notice.h"
 #include "notice/linux/desktop_dialog.h"
 #include "notice/linux/notice_interrupts.h"
@@ -22,20 +17,6 @@ using NoticeWay = NoticeResult (*)(const NoticeText& notice, NoticeInterrupts& i
 constexpr std::array<NoticeWay, 3> kNoticeWays{show_desktop_dialog, show_x11_dialog,
                                                show_terminal_notice};
 
-// The run's console text where it reached no terminal, without its final
-// newline; empty where a terminal showed it.
-std::string_view console_text_unseen() {
-  const ConsoleText kept = kept_console_text();
-  if (kept.stream == nullptr || isatty(fileno(kept.stream)) == 1) {
-    return {};
-  }
-  std::string_view text = kept.text;
-  if (text.ends_with('\n')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 }  // namespace
 
 // Each way is tried only while the ones before it showed nothing: a way that
@@ -44,8 +25,7 @@ std::string_view console_text_unseen() {
 // in any phase, between two ways included, ends the notice and not the run.
 bool show_notice(const char* text, const char* caption) {
   NoticeInterrupts interrupts;
-  const NoticeText notice{text, caption, console_text_unseen(),
-                          kept_console_text().stream == stderr};
+  const NoticeText notice = notice_text_of(text, caption);
   for (const NoticeWay show : kNoticeWays) {
     const NoticeResult result = show(notice, interrupts);
     if (result != NoticeResult::NotShown) {

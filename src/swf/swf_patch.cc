@@ -1,8 +1,11 @@
 #include "swf/swf_patch.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "console_text.h"
 #include "swf/update_stream.h"
@@ -36,12 +39,19 @@ void use_small_buffer(std::FILE* stream) {
 
 void report(const char* diagnostic) { write_console_text(stderr, diagnostic); }
 
+// The success line after the path, put together without printf's machinery,
+// which a run needs nowhere else; kept for the notice, so it lasts the run.
+constexpr std::string_view kBeforeVersion = " (original swf version=";
+constexpr std::string_view kAfterVersion = ") update version 9";
+std::array<char, kBeforeVersion.size() + 3 + kAfterVersion.size() + 1> g_success_tail;
+
 // The path as given, then what became of its version byte; no newline.
-void report_patched(const char* path, int original_version) {
-  std::array<char, 64> tail{};
-  const int length = std::snprintf(tail.data(), tail.size(),
-                                   " (original swf version=%d) update version 9", original_version);
-  write_console_text(stdout, path, length > 0 ? tail.data() : "");
+void report_patched(const char* path, unsigned char original_version) {
+  char* out = std::copy(kBeforeVersion.begin(), kBeforeVersion.end(), g_success_tail.begin());
+  out = std::to_chars(out, out + 3, original_version).ptr;  // 0 to 255: three digits at most
+  out = std::copy(kAfterVersion.begin(), kAfterVersion.end(), out);
+  *out = '\0';
+  write_console_text(stdout, path, g_success_tail.data());
 }
 
 // How a read or write that did not move its one item failed: with the
@@ -128,7 +138,6 @@ Outcome patch_swf_version(const char* path) {
     return Outcome::CloseFailed;
   }
 
-  const int original_version = header.bytes[kVersionOffset];  // 0 to 255, never negative
-  report_patched(path, original_version);
+  report_patched(path, header.bytes[kVersionOffset]);
   return Outcome::Patched;
 }

@@ -89,8 +89,10 @@ std::string x_tool(const XServer& server, const std::vector<std::string>& argv) 
   return run_child(full, options, std::chrono::seconds(10)).out;
 }
 
-std::string wait_for_window(const XServer& server, const std::string& title) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+std::string wait_for_window(const XServer& server, const std::string& title,
+                            std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (std::chrono::steady_clock::now() < deadline) {
     std::string found = x_tool(server, {"xdotool", "search", "--name", "^" + title + "$"});
     if (const auto end = found.find('\n'); end != std::string::npos) {
       return found.substr(0, end);

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,9 @@ std::string x_socket_path(const std::string& display);
 // Runs an X client tool (xdotool, xprop, ...) against `server`; its standard output.
 std::string x_tool(const XServer& server, const std::vector<std::string>& argv);
 
-// The first top-level window titled exactly `title`, polled for up to 5 s;
-// empty when none appears.
-std::string wait_for_window(const XServer& server, const std::string& title);
+// The first top-level window titled exactly `title`, polled for up to
+// `patience`; empty when none appears.
+std::string wait_for_window(const XServer& server, const std::string& title,
+                            std::chrono::milliseconds patience = std::chrono::seconds(5));
 
 #endif  // KESTRABIN_TESTS_SUPPORT_X_SERVER_H_

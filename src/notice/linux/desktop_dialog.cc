@@ -29,6 +29,7 @@ struct Command {
   std::array<char, 256> title{};
   // Room for the text with every byte of the console text replaced.
   std::array<char, 3 * kConsoleTextRoom + 1024> text{};
+  std::array<char, kConsoleTextRoom> console{};  // the console text, joined
   std::array<const char*, 10> argv{};
 };
 
@@ -116,11 +117,12 @@ constexpr std::size_t kLongestWrappableRun = 60;
 // to wrap is shortened in the middle on the screen instead, and is read
 // whole by screen readers.
 bool zenity_arguments(const NoticeText& notice, Command& command) {
+  const std::string_view console = unseen_console_text(notice, command.console);
   if (!join(command.title, "--title=", notice.caption) ||
-      !compose_tool_text(command.text, "--text=", notice)) {
+      !compose_tool_text(command.text, "--text=", notice.text, console)) {
     return false;
   }
-  const bool too_long_to_wrap = longest_unbroken_run(notice.console) > kLongestWrappableRun;
+  const bool too_long_to_wrap = longest_unbroken_run(console) > kLongestWrappableRun;
   command.argv = {"zenity",
                   command.title.data(),
                   "--info",
@@ -138,11 +140,12 @@ bool zenity_arguments(const NoticeText& notice, Command& command) {
 // when its first line looks like HTML, which none of ours does; a lone "&"
 // shows as typed. It wraps long lines itself.
 bool kdialog_arguments(const NoticeText& notice, Command& command) {
-  if (!compose_tool_text(command.text, "", notice)) {
+  if (!compose_tool_text(command.text, "", notice.text,
+                         unseen_console_text(notice, command.console))) {
     return false;
   }
   command.argv = {"kdialog",           "--title", notice.caption,
-                  "--ok-label",        "OK",      notice.failure ? "--error" : "--msgbox",
+                  "--ok-label",        "OK",      reports_failure(notice) ? "--error" : "--msgbox",
                   command.text.data(), nullptr};
   return true;
 }
@@ -231,12 +234,11 @@ DisplayReach keep_displays_that_answer(const NoticeInterrupts& interrupts) {
   return any ? DisplayReach::Answers : DisplayReach::NoAnswer;
 }
 
-}  // namespace
-
-NoticeResult show_desktop_dialog(const NoticeText& notice, NoticeInterrupts& interrupts) {
-  if (!has_display()) {
-    return NoticeResult::NotShown;
-  }
+// The tools in turn, on the displays that answer. Apart from the check for a
+// display, so that a run without one never sets up the commands' room on the
+// stack: its pages would be touched, and faulted in, on every run.
+[[gnu::noinline]] NoticeResult show_with_a_tool(const NoticeText& notice,
+                                                NoticeInterrupts& interrupts) {
   bool displays_checked = false;
   for (const DialogTool& tool : tools_for_this_desktop()) {
     Command command;
@@ -264,4 +266,13 @@ NoticeResult show_desktop_dialog(const NoticeText& notice, NoticeInterrupts& int
     }
   }
   return NoticeResult::NotShown;
+}
+
+}  // namespace
+
+NoticeResult show_desktop_dialog(const NoticeText& notice, NoticeInterrupts& interrupts) {
+  if (!has_display()) {
+    return NoticeResult::NotShown;
+  }
+  return show_with_a_tool(notice, interrupts);
 }

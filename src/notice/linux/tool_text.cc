@@ -33,14 +33,15 @@ bool append_valid_utf8(std::span<char> out, std::size_t& used, std::string_view 
 
 }  // namespace
 
-bool compose_tool_text(std::span<char> out, const char* option, const NoticeText& notice) {
+bool compose_tool_text(std::span<char> out, const char* option, const char* text,
+                       std::string_view console) {
   if (out.empty()) {
     return false;
   }
   std::size_t used = 0;
-  const bool fits = append(out, used, option) && append_valid_utf8(out, used, notice.text) &&
-                    (notice.console.empty() || (append(out, used, kParagraphBreak) &&
-                                                append_valid_utf8(out, used, notice.console)));
+  const bool fits = append(out, used, option) && append_valid_utf8(out, used, text) &&
+                    (console.empty() ||
+                     (append(out, used, kParagraphBreak) && append_valid_utf8(out, used, console)));
   out[used] = '\0';
   return fits;
 }

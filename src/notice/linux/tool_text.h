@@ -5,15 +5,14 @@
 #include <span>
 #include <string_view>
 
-#include "notice/linux/notice_text.h"
-
-// The text a desktop dialog tool is given: `option`, the notice's text, and,
-// after a blank line, the console text where there is one to show. Both tools
+// The text a desktop dialog tool is given: `option`, the notice's `text`,
+// and, after a blank line, the `console` text when there is one to show. Both tools
 // take only valid UTF-8 (zenity refuses anything else before it shows a
 // window), so a byte that starts no valid sequence, as in a name from a
 // Latin-1 locale, becomes U+FFFD, as kdialog itself would show it. Written
 // into `out` with a null character after it; false when it does not fit.
-bool compose_tool_text(std::span<char> out, const char* option, const NoticeText& notice);
+bool compose_tool_text(std::span<char> out, const char* option, const char* text,
+                       std::string_view console);
 
 // The most characters in a row of `text` with no blank or '/' among them:
 // where a dialog tool could break a line, which it does nowhere else.

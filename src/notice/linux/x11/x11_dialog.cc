@@ -146,7 +146,8 @@ void set_window_properties(Dialog& dialog, const char* caption) {
 bool create_window(Dialog& dialog, const NoticeText& notice) {
   Display* display = dialog.display;
   const MonitorArea monitor = dialog_monitor(display);
-  dialog.fonts = lay_out_dialog(display, notice.text, notice.console, monitor,
+  std::array<char, kConsoleTextRoom> console{};
+  dialog.fonts = lay_out_dialog(display, notice.text, unseen_console_text(notice, console), monitor,
                                 dialog_dpi(display, monitor), dialog.layout);
   if (dialog.fonts.text == nullptr) {
     return false;
@@ -333,6 +334,20 @@ void close_dialog(Dialog& dialog) {
   close_display(display);
 }
 
+// The dialog on an open display, which it closes. Apart, so that a run
+// without a display never sets up the dialog's room on the stack.
+[[gnu::noinline]] NoticeResult show_on(Display* display, const NoticeText& notice,
+                                       const NoticeInterrupts& interrupts) {
+  Dialog dialog;
+  dialog.display = display;
+  NoticeResult result = NoticeResult::Ended;
+  if (create_window(dialog, notice)) {
+    result = run_event_loop(dialog, interrupts);
+  }
+  close_dialog(dialog);
+  return result;
+}
+
 }  // namespace
 
 NoticeResult show_x11_dialog(const NoticeText& notice, NoticeInterrupts& interrupts) {
@@ -350,12 +365,5 @@ NoticeResult show_x11_dialog(const NoticeText& notice, NoticeInterrupts& interru
   if (display == nullptr) {
     return set_up_interrupted() ? NoticeResult::Ended : NoticeResult::NotShown;
   }
-  Dialog dialog;
-  dialog.display = display;
-  NoticeResult result = NoticeResult::Ended;
-  if (create_window(dialog, notice)) {
-    result = run_event_loop(dialog, interrupts);
-  }
-  close_dialog(dialog);
-  return result;
+  return show_on(display, notice, interrupts);
 }

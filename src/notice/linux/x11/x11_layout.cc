@@ -121,6 +121,11 @@ XFontStruct* load_detail_font(Display* display, int pixel_size, std::span<const 
   return chosen;
 }
 
+bool is_latin1(const DetailParagraph& paragraph) {
+  const std::span text(paragraph.chars.data(), paragraph.length);
+  return std::all_of(text.begin(), text.end(), [](const XChar2b& c) { return c.byte1 == 0; });
+}
+
 // The console text's size for the notice's `pixel_size`: smaller, but not
 // below the smallest legible size unless the notice's own is.
 int detail_pixel_size(int pixel_size) {
@@ -260,8 +265,12 @@ DialogFonts lay_out_dialog(Display* display, const char* text, std::string_view 
     if (pixel_size != loaded_size) {
       free_dialog_fonts(display, fonts);
       fonts.text = load_text_font(display, pixel_size);
+      // Latin-1 text, the most common, is set in the text's own font, only
+      // lighter: fonts of all 65,536 characters are loaded only for others,
+      // as their metrics alone take the server milliseconds and the program
+      // a megabyte.
       fonts.detail = fonts.text;
-      if (fonts.text != nullptr && paragraph.length > 0) {
+      if (fonts.text != nullptr && !is_latin1(paragraph)) {
         XFontStruct* detail_font =
             load_detail_font(display, detail_pixel_size(pixel_size),
                              std::span(paragraph.chars.data(), paragraph.length));

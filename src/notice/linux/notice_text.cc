@@ -1,0 +1,33 @@
+#include "notice/linux/notice_text.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+NoticeText notice_text_of(const char* text, const char* caption) {
+  const ConsoleText console = kept_console_text();
+  const bool seen = console.stream != nullptr && isatty(fileno(console.stream)) == 1;
+  return NoticeText{text, caption, console, seen};
+}
+
+std::string_view unseen_console_text(const NoticeText& notice, std::span<char> room) {
+  const ConsoleText& console = notice.console;
+  if (console.stream == nullptr || notice.console_seen) {
+    return {};
+  }
+  const std::size_t head = std::strlen(console.head);
+  const std::size_t tail = std::strlen(console.tail);
+  if (head + tail > room.size()) {
+    return {};
+  }
+  std::memcpy(room.data(), console.head, head);
+  std::memcpy(room.data() + head, console.tail, tail);
+  std::string_view text(room.data(), head + tail);
+  if (text.ends_with('\n')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+bool reports_failure(const NoticeText& notice) { return notice.console.stream == stderr; }
