@@ -206,7 +206,7 @@ void draw_button(const Dialog& dialog) {
               length);
 }
 
-// The console text, smaller and lighter than the notice's text above it.
+// The console text, lighter than the notice's text above it.
 void draw_detail(const Dialog& dialog) {
   const DetailParagraph& detail = dialog.layout.detail;
   XSetForeground(dialog.display, dialog.gc, dialog.palette.detail);

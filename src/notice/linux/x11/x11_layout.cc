@@ -14,7 +14,7 @@ namespace {
 constexpr double kReferenceDpi = 96.0;
 constexpr double kPointsPerInch = 72.0;
 constexpr double kTextPoints = 10.0;
-// The console text is set a size smaller: it is the detail under the notice.
+// Text outside Latin-1 is set a size smaller, in a font with its characters.
 constexpr double kDetailPoints = 9.0;
 constexpr int kPadding = 16;
 constexpr int kLineGap = 3;

@@ -22,8 +22,9 @@ struct TextLine {
   int length;
 };
 
-// The dialog's fonts: one for the notice's text and the button, and a
-// smaller one with characters of every script for the console text under it.
+// The dialog's fonts: one for the notice's text and the button, and one for
+// the console text under it: the same, or for text outside Latin-1 a smaller
+// one with the characters of other scripts.
 struct DialogFonts {
   XFontStruct* text = nullptr;
   XFontStruct* detail = nullptr;
