@@ -76,6 +76,28 @@ class DialogTest : public testing::Test {
     x_tool(*server_, {"import", "-window", window, name});
   }
 
+  // A run shown to its dialog, pictured as `shot`, then dismissed with
+  // Return: the window's geometry (empty when no dialog came) and the status.
+  struct ShownDialog {
+    std::map<std::string, int> geometry;
+    int status = -1;
+  };
+
+  static ShownDialog show_and_dismiss(const std::vector<std::string>& args,
+                                      const ChildOptions& options, const std::string& shot) {
+    auto child = start(args, options);
+    const std::string window = dialog_of(*child);
+    if (window.empty()) {
+      ADD_FAILURE() << "no dialog";
+      return {};
+    }
+    save_screenshot(window, shot);
+    ShownDialog shown{geometry(*server_, window)};
+    x_tool(*server_, {"xdotool", "key", "Return"});
+    shown.status = child->finish(5s).exit_code;
+    return shown;
+  }
+
   static std::unique_ptr<XServer> server_;
   ScratchDir dir_;
 };
@@ -319,14 +341,11 @@ TEST_P(DialogConsoleText, ShownUnderTheNoticeWhereNoTerminalShowedIt) {
     // Root may write anything: the run drops to an unprivileged user.
     options.run_as = geteuid() == 0 ? kNobody : -1;
   }
-  auto child = start(args, options);
-  const std::string window = dialog_of(*child);
-  ASSERT_FALSE(window.empty());
   const std::string shot = std::string("dialog-console-text-") + c.name + ".png";
-  save_screenshot(window, shot);
-  const auto g = geometry(*server_, window);
-  press(*server_, "Return");
-  EXPECT_EQ(child->finish(5s).exit_code, c.status);
+  const ShownDialog shown = show_and_dismiss(args, options, shot);
+  ASSERT_FALSE(shown.geometry.empty());
+  EXPECT_EQ(shown.status, c.status);
+  const auto& g = shown.geometry;
 
   const auto notice = pixels_of(shot, kTextColour);
   const auto console = pixels_of(shot, kConsoleTextColour);
@@ -375,14 +394,11 @@ TEST_P(DialogLongPath, WrapsWithinTheScreen) {
   }
   path += "/movie.swf";
   write_file(path, "FWS\x05");
-  auto child = start({path});
-  const std::string window = dialog_of(*child);
-  ASSERT_FALSE(window.empty());
   const std::string shot = std::string("dialog-long-path-") + c.name + ".png";
-  save_screenshot(window, shot);
-  const auto g = geometry(*server_, window);
-  press(*server_, "Return");
-  EXPECT_EQ(child->finish(5s).exit_code, 0);
+  const ShownDialog shown = show_and_dismiss({path}, {}, shot);
+  ASSERT_FALSE(shown.geometry.empty());
+  EXPECT_EQ(shown.status, 0);
+  const auto& g = shown.geometry;
 
   EXPECT_GE(path.size(), c.at_least);
   EXPECT_GE(g.at("X"), 0);
