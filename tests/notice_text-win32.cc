@@ -26,6 +26,8 @@ BOOL CALLBACK remember_text_control(HWND child, LPARAM found) {
   if (lstrcmpiW(name.data(), L"Static") != 0 || GetWindowTextLengthW(child) == 0) {
     return TRUE;
   }
+  // EnumChildWindows hands back the pointer it was given, as an LPARAM.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   *reinterpret_cast<HWND*>(found) = child;
   return FALSE;
 }
