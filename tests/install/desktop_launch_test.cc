@@ -121,23 +121,25 @@ TEST_F(DesktopLaunch, TwoFilesDroppedAtOnceGetOneUsageNotice) {
   EXPECT_EQ(read_file(files_ / "two.swf"), "CWS\x06");
 }
 
-// A file the user may not write, dropped onto the icon: the run's reason
-// (standard error, which a desktop launch sends nowhere a person looks) is
-// in its one dialog, under the notice, whichever dialog the desktop gets.
-struct RefusedDrop : cases::Named {
+// A file dropped onto the icon: the run's console text, which a desktop
+// launch sends nowhere a person looks, is in its one dialog under the notice,
+// whichever dialog the desktop gets: why a file the user may not write was
+// refused, or which movie was patched from which version.
+struct Drop : cases::Named {
   const char* desktop;  // XDG_CURRENT_DESKTOP
   // The tool on PATH after the install tree's programs; nullptr: none, and
   // the program shows its own dialog.
   const char* tool;
+  mode_t mode;  // the movie's: read-only and refused, or writable by all
 };
 
-class DroppedRefusedFile : public DesktopLaunch, public testing::WithParamInterface<RefusedDrop> {};
+class DroppedFile : public DesktopLaunch, public testing::WithParamInterface<Drop> {};
 
 // Root may write anything: the session is an unprivileged user's.
 constexpr int kNobody = 65534;
 
-TEST_P(DroppedRefusedFile, TheDialogSaysWhy) {
-  const RefusedDrop& c = GetParam();
+TEST_P(DroppedFile, TheDialogSaysWhatBecameOfIt) {
+  const Drop& c = GetParam();
   if (c.tool != nullptr && !file_exists(std::string("/usr/bin/") + c.tool)) {
     GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps.sh installs it)";
   }
@@ -145,30 +147,34 @@ TEST_P(DroppedRefusedFile, TheDialogSaysWhy) {
   Session desktop({"DISPLAY=" + server_->display()}, user);
   ASSERT_EQ(desktop.failure(), "");
   ASSERT_EQ(chmod(files_.path().c_str(), 0755), 0);
-  write_file(files_ / "movie.swf", "FWS\x05");
-  ASSERT_EQ(chmod((files_ / "movie.swf").c_str(), 0444), 0);
+  const std::string movie = files_ / "movie.swf";
+  write_file(movie, "FWS\x05");
+  ASSERT_EQ(chmod(movie.c_str(), c.mode), 0);
+  const bool refused = (c.mode & 0222) == 0;
+  const std::string notice_text =
+      refused ? "File open error\n\nPermission denied"
+              : "swf file version updated to 9\n\n" + success_line(movie, 5);
   std::vector<std::string> env = session().environment;
   env[0] = "PATH=" + std::string(kRoot) + "/bin" + (c.tool != nullptr ? ":/usr/bin:/bin" : "");
   env = joined(env, {std::string("XDG_CURRENT_DESKTOP=") + c.desktop,
                      desktop.environment().back()});  // the session bus
   ChildOptions options = with_environment(env);
   options.run_as = user;
-  ChildProcess gio(
-      {"/usr/bin/gio", "launch", std::string(kRoot) + "/share/applications/kestrabin.desktop",
-       files_ / "movie.swf"},
-      options);
+  ChildProcess gio({"/usr/bin/gio", "launch",
+                    std::string(kRoot) + "/share/applications/kestrabin.desktop", movie},
+                   options);
 
   if (c.tool != nullptr) {
     const auto notice = accessible_notice(env, user);
     ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, c.tool));
-    EXPECT_EQ(notice->labels, std::vector<std::string>{"File open error\n\nPermission denied"});
+    EXPECT_EQ(notice->labels, std::vector<std::string>{notice_text});
     press_ok(env, user);
   } else {
     // The program's own dialog is not in the accessibility tree: its second
     // paragraph is seen drawn, in the lighter colour the console text has.
     const std::vector<std::string> windows = dialogs();
     ASSERT_EQ(windows.size(), 1U) << "expected one dialog";
-    const std::string shot = "launch-refused-own-dialog.png";
+    const std::string shot = std::string("launch-own-dialog-") + c.name + ".png";
     x_tool(*server_, {"import", "-window", windows[0], shot});
     const std::string lighter = run_child({"/usr/bin/convert", shot, "-fill", "black", "+opaque",
                                            "#555555", "-format", "%[fx:maxima]", "info:"})
@@ -178,14 +184,17 @@ TEST_P(DroppedRefusedFile, TheDialogSaysWhy) {
   }
   const ChildResult run = gio.finish(10s);
   EXPECT_FALSE(run.timed_out) << "the run did not end with its notice";
-  EXPECT_EQ(run.err, "Permission denied\n");
-  EXPECT_EQ(read_file(files_ / "movie.swf"), "FWS\x05");
+  EXPECT_EQ(run.err, refused ? "Permission denied\n" : "");
+  EXPECT_EQ(read_file(movie), refused ? "FWS\x05" : "FWS\x09");
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, DroppedRefusedFile,
-                         testing::Values(RefusedDrop{"Gnome", "GNOME", "zenity"},
-                                         RefusedDrop{"Kde", "KDE", "kdialog"},
-                                         RefusedDrop{"NoDialogTool", "GNOME", nullptr}),
+INSTANTIATE_TEST_SUITE_P(Desktops, DroppedFile,
+                         testing::Values(Drop{"GnomeRefused", "GNOME", "zenity", 0444},
+                                         Drop{"KdeRefused", "KDE", "kdialog", 0444},
+                                         Drop{"NoDialogToolRefused", "GNOME", nullptr, 0444},
+                                         Drop{"GnomePatched", "GNOME", "zenity", 0666},
+                                         Drop{"KdePatched", "KDE", "kdialog", 0666},
+                                         Drop{"NoDialogToolPatched", "GNOME", nullptr, 0666}),
                          CaseName());
 
 // A double-click opens a movie with its type's default application; were that
