@@ -177,9 +177,6 @@ TEST_P(ZenityNotice, IsReadByScreenReadersAndOkEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, ZenityNotice, testing::Values(kPatched, kNotSwf, kUsage),
                          CaseName());
 
-// Root may write anything, so a run that must be refused, and the session
-// it runs in, belong to this user.
-constexpr int kNobody = 65534;
 
 // How much of a screenshot is in strong colours: an icon. The dialogs' own
 // greys, and their text, have none.
@@ -202,15 +199,8 @@ int red_pixels(const std::string& shot) {
 // xdotool's "--shell" geometry of the first visible window whose title
 // starts with "Kestrabin" (Qt adds the tool's name after it): X, Y, WIDTH, HEIGHT.
 std::map<std::string, int> notice_geometry(const XServer& server) {
-  std::istringstream lines(x_tool(server, {"xdotool", "search", "--onlyvisible", "--name",
-                                           "^Kestrabin", "getwindowgeometry", "--shell"}));
-  std::map<std::string, int> values;
-  for (std::string line; std::getline(lines, line);) {
-    if (const auto eq = line.find('='); eq != std::string::npos && line.substr(0, eq) != "WINDOW") {
-      values.try_emplace(line.substr(0, eq), std::stoi(line.substr(eq + 1)));
-    }
-  }
-  return values;
+  return shell_geometry(x_tool(server, {"xdotool", "search", "--onlyvisible", "--name",
+                                        "^Kestrabin", "getwindowgeometry", "--shell"}));
 }
 
 // The run's console text in the desktop's dialog, where a launch from a file
@@ -253,7 +243,7 @@ TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
     GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps.sh installs it)";
   }
   ASSERT_TRUE(server_.running());
-  const int user = geteuid() == 0 ? kNobody : -1;
+  const int user = unprivileged_user();
   Session session({"DISPLAY=" + server_.display()}, user);
   ASSERT_EQ(session.failure(), "");
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);

@@ -131,9 +131,6 @@ TEST(LongPath, JustInsideTheLimitIsPatchedAndPrinted) {
   EXPECT_EQ(read_file(dir / "movie.swf"), kPatchedMovie);
 }
 
-// Root may write anything, so the run drops to an unprivileged user the way
-// an ordinary user would start it.
-constexpr int kNobody = 65534;
 
 struct PermissionCase : cases::Named {
   mode_t mode;
@@ -150,7 +147,7 @@ TEST_P(Permission, OnlyAWritableFileIsOpened) {
   write_file(path_, c.before);
   ASSERT_EQ(chmod(path_.c_str(), c.mode), 0);
   ChildOptions options;
-  options.run_as = geteuid() == 0 ? kNobody : -1;
+  options.run_as = unprivileged_user();
 
   const ChildResult run = run_child({kProgram, path_}, options);
 

@@ -26,19 +26,10 @@ using namespace std::chrono_literals;
 
 const std::string kProgram = KESTRABIN_BINARY;
 const std::string kWindowAction = WINDOW_ACTION;
-// Root may write anything, so runs that must be refused drop to this user.
-constexpr int kNobody = 65534;
 
-// xdotool's "--shell" geometry: X, Y, WIDTH, HEIGHT.
+// The window's place and size: X, Y, WIDTH, HEIGHT.
 std::map<std::string, int> geometry(const XServer& server, const std::string& window) {
-  std::istringstream lines(x_tool(server, {"xdotool", "getwindowgeometry", "--shell", window}));
-  std::map<std::string, int> values;
-  for (std::string line; std::getline(lines, line);) {
-    if (const auto eq = line.find('='); eq != std::string::npos && line.substr(0, eq) != "WINDOW") {
-      values[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
-    }
-  }
-  return values;
+  return shell_geometry(x_tool(server, {"xdotool", "getwindowgeometry", "--shell", window}));
 }
 
 // Starts the program on `args` with `server`'s display, no terminal to fall
@@ -339,7 +330,7 @@ TEST_P(DialogConsoleText, ShownUnderTheNoticeWhereNoTerminalShowedIt) {
     ASSERT_EQ(chmod((dir_ / "movie.swf").c_str(), c.mode), 0);
     args.push_back(dir_ / "movie.swf");
     // Root may write anything: the run drops to an unprivileged user.
-    options.run_as = geteuid() == 0 ? kNobody : -1;
+    options.run_as = unprivileged_user();
   }
   const std::string shot = std::string("dialog-console-text-") + c.name + ".png";
   const ShownDialog shown = show_and_dismiss(args, options, shot);

@@ -135,15 +135,13 @@ struct Drop : cases::Named {
 
 class DroppedFile : public DesktopLaunch, public testing::WithParamInterface<Drop> {};
 
-// Root may write anything: the session is an unprivileged user's.
-constexpr int kNobody = 65534;
 
 TEST_P(DroppedFile, TheDialogSaysWhatBecameOfIt) {
   const Drop& c = GetParam();
   if (c.tool != nullptr && !file_exists(std::string("/usr/bin/") + c.tool)) {
     GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps.sh installs it)";
   }
-  const int user = geteuid() == 0 ? kNobody : -1;
+  const int user = unprivileged_user();
   Session desktop({"DISPLAY=" + server_->display()}, user);
   ASSERT_EQ(desktop.failure(), "");
   ASSERT_EQ(chmod(files_.path().c_str(), 0755), 0);

@@ -256,3 +256,8 @@ ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& 
   ChildProcess child(argv, options);
   return child.finish(timeout);
 }
+
+int unprivileged_user() {
+  constexpr int kNobody = 65534;
+  return geteuid() == 0 ? kNobody : -1;
+}

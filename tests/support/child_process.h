@@ -23,6 +23,11 @@ enum class Terminal {
   Pseudo,  // a new session whose controlling terminal is a fresh pty
 };
 
+// Root may write anything, so a run that must be refused for want of a
+// permission drops to an unprivileged user (nobody), as an ordinary user
+// would start it; for run_as. -1, the runner's own, when we are no root.
+int unprivileged_user();
+
 struct ChildOptions {
   // The whole environment of the child; nothing is inherited.
   std::vector<std::string> environment{"PATH=/usr/bin:/bin", "LC_ALL=C"};

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sstream>
 #include <thread>
 
 #include "child_process.h"
@@ -87,6 +88,17 @@ std::string x_tool(const XServer& server, const std::vector<std::string>& argv) 
     full[0] = "/usr/bin/" + full[0];
   }
   return run_child(full, options, std::chrono::seconds(10)).out;
+}
+
+std::map<std::string, int> shell_geometry(const std::string& xdotool_output) {
+  std::istringstream lines(xdotool_output);
+  std::map<std::string, int> values;
+  for (std::string line; std::getline(lines, line);) {
+    if (const auto eq = line.find('='); eq != std::string::npos && line.substr(0, eq) != "WINDOW") {
+      values.try_emplace(line.substr(0, eq), std::stoi(line.substr(eq + 1)));
+    }
+  }
+  return values;
 }
 
 std::string wait_for_window(const XServer& server, const std::string& title,

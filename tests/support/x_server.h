@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ std::string x_socket_path(const std::string& display);
 
 // Runs an X client tool (xdotool, xprop, ...) against `server`; its standard output.
 std::string x_tool(const XServer& server, const std::vector<std::string>& argv);
+
+// The values of xdotool's "getwindowgeometry --shell" output (X, Y, WIDTH,
+// HEIGHT), of the first window where it names several.
+std::map<std::string, int> shell_geometry(const std::string& xdotool_output);
 
 // The first top-level window titled exactly `title`, polled for up to
 // `patience`; empty when none appears.
