@@ -177,7 +177,6 @@ TEST_P(ZenityNotice, IsReadByScreenReadersAndOkEndsTheRun) {
 INSTANTIATE_TEST_SUITE_P(Outcomes, ZenityNotice, testing::Values(kPatched, kNotSwf, kUsage),
                          CaseName());
 
-
 // How much of a screenshot is in strong colours: an icon. The dialogs' own
 // greys, and their text, have none.
 int colourful_pixels(const std::string& shot) {
