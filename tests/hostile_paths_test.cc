@@ -131,7 +131,6 @@ TEST(LongPath, JustInsideTheLimitIsPatchedAndPrinted) {
   EXPECT_EQ(read_file(dir / "movie.swf"), kPatchedMovie);
 }
 
-
 struct PermissionCase : cases::Named {
   mode_t mode;
   int status;

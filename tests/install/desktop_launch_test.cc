@@ -135,7 +135,6 @@ struct Drop : cases::Named {
 
 class DroppedFile : public DesktopLaunch, public testing::WithParamInterface<Drop> {};
 
-
 TEST_P(DroppedFile, TheDialogSaysWhatBecameOfIt) {
   const Drop& c = GetParam();
   if (c.tool != nullptr && !file_exists(std::string("/usr/bin/") + c.tool)) {
