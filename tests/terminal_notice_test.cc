@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -25,6 +26,14 @@ constexpr const char* kPrompt = "Press Enter to close.";
 std::string without_carriage_returns(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   return text;
+}
+
+// What the terminal shows after the prompt once the wait is over: the key
+// the terminal echoed, if any, then the newline that closes the prompt's line.
+std::string after_prompt(const std::string& out) {
+  const std::string text = without_carriage_returns(out);
+  const std::size_t at = text.rfind(kPrompt);
+  return at == std::string::npos ? "(no prompt)" : text.substr(at + std::strlen(kPrompt));
 }
 
 // A new session whose controlling terminal is a fresh pty.
@@ -91,6 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 // Ways the wait ends other than Enter: end of file typed, the terminal gone.
+// The prompt's line is closed, so the shell's prompt starts on a line of its own.
 TEST(TerminalNoticeEnds, OnEndOfFile) {
   ChildProcess child({kProgram}, on_terminal());
   ASSERT_TRUE(child.wait_for_output(kPrompt, 5s));
@@ -98,6 +108,7 @@ TEST(TerminalNoticeEnds, OnEndOfFile) {
   const ChildResult run = child.finish(5s);
   ASSERT_TRUE(run.exited);
   EXPECT_EQ(run.exit_code, status::kUsage);
+  EXPECT_EQ(after_prompt(run.out), " \n");
 }
 
 TEST(TerminalNoticeEnds, OnHangUpWithTheRunsStatus) {
@@ -117,6 +128,8 @@ TEST(TerminalNoticeEnds, OnHangUpWithTheRunsStatus) {
 // with its own status (here a refused file's) rather than the signal's.
 struct Interruption : cases::Named {
   std::function<void(ChildProcess&)> interrupt;
+  // What the terminal then shows after the prompt; nullptr once it is gone.
+  const char* after_prompt;
 };
 
 class TerminalNoticeInterrupted : public testing::TestWithParam<Interruption> {};
@@ -134,18 +147,50 @@ TEST_P(TerminalNoticeInterrupted, RunKeepsItsStatus) {
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
   EXPECT_EQ(run.exit_code, status::kNotSwf);
   EXPECT_EQ(read_file(dir / "movie.swf"), "ZWS\x05");
+  if (GetParam().after_prompt != nullptr) {
+    EXPECT_EQ(after_prompt(run.out), GetParam().after_prompt);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Signals, TerminalNoticeInterrupted,
     testing::Values(
-        // The terminal itself sends SIGINT to the run.
-        Interruption{"CtrlC", [](ChildProcess& c) { c.type("\x03"); }},
-        Interruption{"Interrupt", [](ChildProcess& c) { kill(c.pid(), SIGINT); }},
-        Interruption{"HangUpSignal", [](ChildProcess& c) { kill(c.pid(), SIGHUP); }},
-        Interruption{"Terminate", [](ChildProcess& c) { kill(c.pid(), SIGTERM); }},
-        Interruption{"TerminalGone", [](ChildProcess& c) { c.hang_up(); }}),
+        // The terminal itself sends SIGINT to the run, and echoes the key.
+        Interruption{"CtrlC", [](ChildProcess& c) { c.type("\x03"); }, " ^C\n"},
+        Interruption{"Interrupt", [](ChildProcess& c) { kill(c.pid(), SIGINT); }, " \n"},
+        Interruption{"HangUpSignal", [](ChildProcess& c) { kill(c.pid(), SIGHUP); }, " \n"},
+        Interruption{"Terminate", [](ChildProcess& c) { kill(c.pid(), SIGTERM); }, " \n"},
+        Interruption{"TerminalGone", [](ChildProcess& c) { c.hang_up(); }, nullptr}),
     CaseName());
+
+// A signal the caller chose to ignore (a hang-up under nohup, Ctrl-C for a
+// shell's background job) stays ignored: the notice goes on waiting.
+struct IgnoredSignal : cases::Named {
+  int signal;
+};
+
+class TerminalNoticeIgnoring : public testing::TestWithParam<IgnoredSignal> {};
+
+TEST_P(TerminalNoticeIgnoring, GoesOnWaiting) {
+  ChildOptions options = on_terminal();
+  options.ignored_signals = {GetParam().signal};
+  ChildProcess child({kProgram}, options);
+  ASSERT_TRUE(child.wait_for_output(kPrompt, 5s));
+
+  kill(child.pid(), GetParam().signal);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(child.running()) << "an ignored " << sigabbrev_np(GetParam().signal)
+                               << " ended the notice";
+  child.type("\n");
+  const ChildResult run = child.finish(5s);
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.exit_code, status::kUsage);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminalNoticeIgnoring,
+                         testing::Values(IgnoredSignal{"HangUpUnderNohup", SIGHUP},
+                                         IgnoredSignal{"InterruptInTheBackground", SIGINT}),
+                         CaseName());
 
 // Typed text before Enter is consumed by the notice, and nothing else is read.
 TEST(TerminalNoticeEnds, OnlyAtTheEndOfALine) {

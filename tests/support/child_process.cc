@@ -53,8 +53,15 @@ void set_limit(int resource, long limit) {
   }
 }
 
+void ignore_signals(const std::vector<int>& signals) {
+  for (const int signal : signals) {
+    std::signal(signal, SIG_IGN);
+  }
+}
+
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const ChildOptions& options) {
   set_standard_streams(options);
+  ignore_signals(options.ignored_signals);
   set_limit(RLIMIT_FSIZE, options.file_size_limit);
   set_limit(RLIMIT_NOFILE, options.open_files_limit);
   std::vector<char*> args = c_strings(argv);

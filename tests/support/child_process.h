@@ -48,6 +48,9 @@ struct ChildOptions {
   long file_size_limit = -1;
   // The child's limit on open descriptors (RLIMIT_NOFILE); negative: as ours.
   long open_files_limit = -1;
+  // Signals the child starts with ignored, as nohup (SIGHUP) or a shell's
+  // background job (SIGINT) leaves them; exec keeps them ignored.
+  std::vector<int> ignored_signals;
 };
 
 // A program started with standard input on /dev/null (or the pty) and its
