@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -35,11 +37,15 @@ const std::string kProgram = KESTRABIN_BINARY;
 // Three seconds of set-up, and some room for a loaded machine.
 constexpr auto kBound = 5s;
 
-// A Unix socket that takes connections into its backlog and never answers:
-// a compositor that hangs. (A silent X server is XProxy's NeverAnswer.)
-class SilentSocket {
+// A Unix socket where a compositor would be, that never answers: it takes
+// connections into its backlog and says nothing (a compositor that hangs),
+// or a child process takes each one, reads the request and closes it without
+// a word (one that is going away). (A silent X server is XProxy's NeverAnswer.)
+class MuteCompositor {
  public:
-  explicit SilentSocket(std::string path) : path_(std::move(path)) {
+  enum class Manner { Silent, HangsUp };
+
+  MuteCompositor(std::string path, Manner manner) : path_(std::move(path)) {
     fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -48,10 +54,28 @@ class SilentSocket {
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the socket API's own cast
     listening_ = bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                  listen(fd_, 16) == 0;
+    if (listening_ && manner == Manner::HangsUp) {
+      hanging_up_ = fork_reporting([this](int /*ready*/) {
+                      for (;;) {
+                        const int connection = accept(fd_, nullptr, nullptr);
+                        if (connection >= 0) {
+                          std::array<char, 64> request{};
+                          [[maybe_unused]] const ssize_t got =
+                              read(connection, request.data(), request.size());
+                          close(connection);
+                        }
+                      }
+                    }).pid;
+      listening_ = hanging_up_ > 0;
+    }
   }
-  SilentSocket(const SilentSocket&) = delete;
-  SilentSocket& operator=(const SilentSocket&) = delete;
-  ~SilentSocket() {
+  MuteCompositor(const MuteCompositor&) = delete;
+  MuteCompositor& operator=(const MuteCompositor&) = delete;
+  ~MuteCompositor() {
+    if (hanging_up_ > 0) {
+      kill(hanging_up_, SIGKILL);
+      waitpid(hanging_up_, nullptr, 0);
+    }
     close(fd_);
     unlink(path_.c_str());
   }
@@ -60,21 +84,29 @@ class SilentSocket {
  private:
   std::string path_;
   int fd_ = -1;
+  pid_t hanging_up_ = -1;
   bool listening_ = false;
 };
 
 // How the session's display fails to answer.
 enum class Silence {
-  XServer,        // DISPLAY names a socket that never answers
-  Compositor,     // WAYLAND_DISPLAY does
-  AuthorityFifo,  // a live X server, but XAUTHORITY is a FIFO nobody writes
+  XServer,           // DISPLAY names a socket that never answers
+  Compositor,        // WAYLAND_DISPLAY does
+  HangingUp,         // WAYLAND_DISPLAY names one that closes each connection at once
+  AuthorityFifo,     // a live X server, but XAUTHORITY is a FIFO nobody writes
+  CompositorBesideX  // a silent compositor, and a live X server that DISPLAY names
 };
 
 // A session whose display never answers, and the environment of a run in it.
+// Its stand-in dialog tool notes that it ran and exits at once, as if OK had
+// been pressed: a run that starts it has taken a mute display for one.
 class SilentSession {
  public:
   explicit SilentSession(Silence silence) {
     env_ = {"LC_ALL=C", "HOME=" + home_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
+    mkdir(stand_in_.c_str(), 0755);
+    write_file(stand_in_ + "/zenity", "#!/bin/sh\n: >\"$0.ran\"\nexit 0\n");
+    chmod((stand_in_ + "/zenity").c_str(), 0755);
     switch (silence) {
       case Silence::XServer:
         x_ = std::make_unique<XProxy>("", ProxyCut::NeverAnswer);
@@ -82,9 +114,19 @@ class SilentSession {
         env_.push_back("DISPLAY=" + x_->display());
         break;
       case Silence::Compositor:
-        compositor_ = std::make_unique<SilentSocket>(runtime_ / "wayland-silent");
+      case Silence::HangingUp:
+      case Silence::CompositorBesideX:
+        compositor_ = std::make_unique<MuteCompositor>(runtime_ / "wayland-mute",
+                                                       silence == Silence::HangingUp
+                                                           ? MuteCompositor::Manner::HangsUp
+                                                           : MuteCompositor::Manner::Silent);
         ready_ = compositor_->listening();
-        env_.emplace_back("WAYLAND_DISPLAY=wayland-silent");
+        env_.emplace_back("WAYLAND_DISPLAY=wayland-mute");
+        if (silence == Silence::CompositorBesideX) {
+          live_x_ = std::make_unique<XServer>();
+          ready_ = ready_ && live_x_->running();
+          env_.push_back("DISPLAY=" + live_x_->display());
+        }
         break;
       case Silence::AuthorityFifo:
         live_x_ = std::make_unique<XServer>();
@@ -97,23 +139,30 @@ class SilentSession {
 
   [[nodiscard]] bool ready() const { return ready_; }
 
-  // The run's environment with `path` as PATH and, if given, the desktop.
-  [[nodiscard]] std::vector<std::string> environment(const std::string& path,
+  // The run's environment with `path` as PATH (nullptr: the stand-in's
+  // folder alone) and, if given, the desktop.
+  [[nodiscard]] std::vector<std::string> environment(const char* path,
                                                      const std::string& desktop) const {
     std::vector<std::string> env = env_;
-    env.push_back("PATH=" + path);
+    env.push_back("PATH=" + (path != nullptr ? std::string(path) : stand_in_));
     if (!desktop.empty()) {
       env.push_back("XDG_CURRENT_DESKTOP=" + desktop);
     }
     return env;
   }
 
+  [[nodiscard]] bool stand_in_ran() const { return file_exists(stand_in_ + "/zenity.ran"); }
+
+  // The live X server beside the silent display, if any.
+  [[nodiscard]] const XServer* live_x() const { return live_x_.get(); }
+
  private:
   ScratchDir home_;
   ScratchDir runtime_;
+  std::string stand_in_ = home_ / "bin";
   std::vector<std::string> env_;
   std::unique_ptr<XProxy> x_;
-  std::unique_ptr<SilentSocket> compositor_;
+  std::unique_ptr<MuteCompositor> compositor_;
   std::unique_ptr<XServer> live_x_;
   bool ready_ = false;
 };
@@ -128,6 +177,7 @@ struct Way {
 constexpr Way kZenity{"Zenity", "/usr/bin:/bin", "GNOME"};
 constexpr Way kKdialog{"Kdialog", "/usr/bin:/bin", "KDE"};
 constexpr Way kOwnDialog{"OwnDialog", "", ""};
+constexpr Way kStandIn{"StandIn", nullptr, "GNOME"};
 
 void PrintTo(const Way& way, std::ostream* os) { *os << way.name; }
 
@@ -145,6 +195,7 @@ std::vector<SilenceCase> silence_cases(const std::vector<Way>& ways) {
   for (const Way& way : ways) {
     cases.push_back({{"SilentX"}, Silence::XServer, way});
     cases.push_back({{"SilentWayland"}, Silence::Compositor, way});
+    cases.push_back({{"WaylandHangingUp"}, Silence::HangingUp, way});
     cases.push_back({{"XauthorityFifo"}, Silence::AuthorityFifo, way});
   }
   return cases;
@@ -180,12 +231,102 @@ TEST_P(SilentDisplay, EndsInAFewSecondsWithTheStatus) {
   EXPECT_EQ(run.err, "not swf file\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(read_file(dir_ / "movie.swf"), "ZWS\x05");
+  EXPECT_FALSE(session_.stand_in_ran()) << "a dialog tool was started on the mute display";
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, SilentDisplay,
-                         testing::ValuesIn(silence_cases({kZenity, kKdialog, kOwnDialog})),
-                         [](const testing::TestParamInfo<SilenceCase>& param) {
-                           return case_name(param.param);
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, SilentDisplay,
+    testing::ValuesIn(silence_cases({kZenity, kKdialog, kOwnDialog, kStandIn})),
+    [](const testing::TestParamInfo<SilenceCase>& param) { return case_name(param.param); });
+
+// With a terminal, the notice goes there once the display has had its few
+// seconds, and waits for Enter. A hang-up the caller ignores (nohup) that
+// comes meanwhile changes nothing.
+struct TerminalCase {
+  SilenceCase session;
+  int ignored_signal;  // sent while the display is waited for; 0: none
+};
+
+std::string case_name(const TerminalCase& c) {
+  return case_name(c.session) +
+         (c.ignored_signal != 0 ? std::string("Ignoring") + sigabbrev_np(c.ignored_signal) : "");
+}
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << case_name(c); }
+
+class SilentDisplayWithATerminal : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(SilentDisplayWithATerminal, TheNoticeGoesToTheTerminal) {
+  const TerminalCase& c = GetParam();
+  const SilentSession session(c.session.silence);
+  ASSERT_TRUE(session.ready());
+  const ScratchDir dir;
+  write_file(dir / "movie.swf", "ZWS\x05");
+  ChildOptions options;
+  options.environment = session.environment(c.session.way.path, c.session.way.desktop);
+  options.terminal = Terminal::Pseudo;
+  if (c.ignored_signal != 0) {
+    options.ignored_signals = {c.ignored_signal};
+  }
+  const auto start = Clock::now();
+  ChildProcess child({kProgram, dir / "movie.swf"}, options);
+  if (c.ignored_signal != 0) {
+    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(child.running()) << "the set-up was over before the signal";
+    kill(child.pid(), c.ignored_signal);
+  }
+
+  ASSERT_TRUE(child.wait_for_output("Press Enter to close.", kBound))
+      << "no notice on the terminal";
+  EXPECT_LT(Clock::now() - start, kBound);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(child.running()) << "the notice did not wait for Enter";
+  child.type("\n");
+  const ChildResult run = child.finish(5s);
+
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.exit_code, status::kNotSwf);
+  EXPECT_NE(run.out.find("[Kestrabin]\r\nFile is not swf file\r\n"), std::string::npos) << run.out;
+  EXPECT_FALSE(session.stand_in_ran()) << "a dialog tool was started on the mute display";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, SilentDisplayWithATerminal,
+    testing::Values(TerminalCase{{{"SilentX"}, Silence::XServer, kZenity}, 0},
+                    TerminalCase{{{"SilentX"}, Silence::XServer, kOwnDialog}, 0},
+                    TerminalCase{{{"SilentWayland"}, Silence::Compositor, kZenity}, 0},
+                    TerminalCase{{{"XauthorityFifo"}, Silence::AuthorityFifo, kOwnDialog}, 0},
+                    TerminalCase{{{"WaylandHangingUp"}, Silence::HangingUp, kStandIn}, 0},
+                    TerminalCase{{{"SilentX"}, Silence::XServer, kZenity}, SIGHUP},
+                    TerminalCase{{{"SilentX"}, Silence::XServer, kOwnDialog}, SIGHUP},
+                    TerminalCase{{{"SilentWayland"}, Silence::Compositor, kZenity}, SIGHUP}),
+    [](const testing::TestParamInfo<TerminalCase>& param) { return case_name(param.param); });
+
+// A silent compositor beside a live X server: the compositor is passed over
+// after its few seconds, and the notice appears on X.
+class SilentWaylandBesideX : public testing::TestWithParam<Way> {};
+
+TEST_P(SilentWaylandBesideX, TheNoticeAppearsOnX) {
+  const SilentSession session(Silence::CompositorBesideX);
+  ASSERT_TRUE(session.ready());
+  const ScratchDir dir;
+  write_file(dir / "movie.swf", "ZWS\x05");
+  ChildOptions options;
+  options.environment = session.environment(GetParam().path, GetParam().desktop);
+  ChildProcess child({kProgram, dir / "movie.swf"}, options);
+
+  const std::string window = wait_for_window(*session.live_x(), "Kestrabin", 15s);
+  ASSERT_FALSE(window.empty()) << "no notice on X within 15 s";
+  EXPECT_TRUE(child.running()) << "the run did not wait for its notice";
+  kill(child.pid(), SIGTERM);
+  const ChildResult run = child.finish(10s);
+  ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
+  EXPECT_EQ(run.exit_code, status::kNotSwf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SilentWaylandBesideX, testing::Values(kZenity, kKdialog, kOwnDialog),
+                         [](const testing::TestParamInfo<Way>& param) {
+                           return std::string(param.param.name);
                          });
 
 // A hang-up, Ctrl-C or kill while the display is being waited for ends the
@@ -224,6 +365,9 @@ TEST_P(SignalDuringSetUp, TheStatusIsTheOutcomes) {
 std::vector<SignalCase> signal_cases() {
   std::vector<SignalCase> cases;
   for (const SilenceCase& session : silence_cases({kZenity, kOwnDialog})) {
+    if (session.silence == Silence::HangingUp) {
+      continue;  // nothing is waited for
+    }
     if (session.silence == Silence::Compositor && session.way.path[0] == '\0') {
       continue;  // our own dialog does not use Wayland, so it never waits for one
     }
