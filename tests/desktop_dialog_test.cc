@@ -27,6 +27,7 @@
 #include "desktop_session.h"
 #include "scratch_dir.h"
 #include "swf_cases.h"
+#include "x_proxy.h"
 #include "x_server.h"
 
 namespace {
@@ -344,6 +345,92 @@ INSTANTIATE_TEST_SUITE_P(Signals, ZenityInterrupted, testing::Values(SIGTERM, SI
                            return std::string(sigabbrev_np(param.param));
                          });
 
+// A signal the caller chose to ignore (a hang-up under nohup, Ctrl-C for a
+// shell's background job) leaves the notice up, the desktop's or our own;
+// one it did not ignore still ends it, and the run keeps its status.
+struct IgnoredSignalCase : cases::Named {
+  const char* path;  // PATH: the desktop's tools, or none (our own dialog)
+  int signal;
+};
+
+class IgnoredSignal : public XSessionTest, public testing::WithParamInterface<IgnoredSignalCase> {};
+
+TEST_P(IgnoredSignal, LeavesTheNoticeUp) {
+  const IgnoredSignalCase& c = GetParam();
+  ChildOptions options = with_environment(environment(c.path));
+  options.ignored_signals = {c.signal};
+  ChildProcess child(program_args(kPatched, dir_), options);
+  const std::string window = wait_for_window(server_, "Kestrabin", 10s);
+  ASSERT_FALSE(window.empty()) << "no notice";
+
+  kill(child.pid(), c.signal);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(child.running()) << "an ignored " << sigabbrev_np(c.signal) << " ended the notice";
+  EXPECT_FALSE(wait_for_window(server_, "Kestrabin", 1s).empty()) << "the notice went away";
+
+  kill(child.pid(), SIGTERM);
+  expect_outcome(kPatched, child.finish(10s), dir_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, IgnoredSignal,
+    testing::Values(IgnoredSignalCase{"ZenityUnderNohup", kSystemPath, SIGHUP},
+                    IgnoredSignalCase{"ZenityInTheBackground", kSystemPath, SIGINT},
+                    IgnoredSignalCase{"OwnDialogUnderNohup", "PATH=/nonexistent", SIGHUP},
+                    IgnoredSignalCase{"OwnDialogInTheBackground", "PATH=/nonexistent", SIGINT}),
+    CaseName());
+
+// An interrupted run ends its tool: SIGTERM, then SIGKILL if it lingers past
+// a second. The run never waits longer than that, nor signals a process that
+// is no longer its tool, also when its caller ignores SIGCHLD (the kernel
+// would then reap the tool unasked).
+struct ToolEndCase : cases::Named {
+  const char* tool;  // the stand-in's script
+  bool caller_ignores_sigchld;
+  std::chrono::milliseconds within;  // from the interrupt to the run's end
+};
+
+class ToolEndedOnInterrupt : public XSessionTest,
+                             public testing::WithParamInterface<ToolEndCase> {};
+
+TEST_P(ToolEndedOnInterrupt, WithinItsTime) {
+  const ToolEndCase& c = GetParam();
+  const std::string bin = dir_ / "bin";
+  write_tool(bin, "zenity", c.tool);
+  ChildOptions options = with_environment(environment("PATH=" + bin));
+  if (c.caller_ignores_sigchld) {
+    options.ignored_signals = {SIGCHLD};
+  }
+  ChildProcess child(program_args(kPatched, dir_), options);
+  for (int i = 0; i < 200 && !file_exists(bin + "/zenity.started"); ++i) {
+    std::this_thread::sleep_for(25ms);
+  }
+  const std::vector<pid_t> tools = children_of(child.pid());
+  ASSERT_EQ(tools.size(), 1U) << "expected the run to have started one tool";
+
+  const auto interrupted = std::chrono::steady_clock::now();
+  kill(child.pid(), SIGINT);
+  const ChildResult run = child.finish(10s);
+  const auto took = std::chrono::steady_clock::now() - interrupted;
+
+  expect_outcome(kPatched, run, dir_);
+  EXPECT_LT(took, c.within);
+  EXPECT_FALSE(is_alive(tools[0])) << "the tool outlived the run";
+}
+
+// The stand-ins mark that they have started, then wait as a dialog does.
+constexpr const char* kWaitingTool = "#!/bin/sh\n: >\"$0.started\"\nexec /usr/bin/sleep 60\n";
+constexpr const char* kStubbornTool =
+    "#!/bin/sh\ntrap '' TERM\n: >\"$0.started\"\nexec /usr/bin/sleep 60\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ToolEndedOnInterrupt,
+    testing::Values(ToolEndCase{"EndsOnTerm", kWaitingTool, false, 500ms},
+                    ToolEndCase{"EndsOnTermCallerIgnoresSigchld", kWaitingTool, true, 500ms},
+                    ToolEndCase{"IgnoresTerm", kStubbornTool, false, 2s},
+                    ToolEndCase{"IgnoresTermCallerIgnoresSigchld", kStubbornTool, true, 2s}),
+    CaseName());
+
 // The real tool, its dialog up, ended from outside (a force-quit, the OOM
 // killer): the user may have read the notice, so no other one follows, and
 // the run ends with its own status.
@@ -594,8 +681,95 @@ class Compositor {
   std::string failure_;
 };
 
-TEST(WaylandSession, TheNoticeIsZenitysAndOkEndsTheRun) {
+// The desktop's tool passed over (it cannot be executed) in a Wayland
+// session, with a terminal to fall back to. A signal that comes in between,
+// before the next way has begun, ends the notice: nothing appears on the
+// terminal. strace holds the tool's execve back for a moment, while the run
+// waits for it with the signals held, to make room for the signal.
+struct BetweenWaysCase : cases::Named {
+  bool interrupted;
+};
+
+class SignalBetweenTwoWays : public testing::TestWithParam<BetweenWaysCase> {};
+
+TEST_P(SignalBetweenTwoWays, EndsTheNoticeBeforeTheTerminal) {
   Session session({std::string("WAYLAND_DISPLAY=") + Compositor::kName});
+  ASSERT_EQ(session.failure(), "");
+  Compositor compositor(session.runtime_dir());
+  if (!compositor.failure().empty()) {
+    GTEST_SKIP() << compositor.failure();
+  }
+  ScratchDir dir;
+  write_tool(dir / "bin", "zenity", "#!/nonexistent/interpreter\n");
+  ChildOptions options = with_environment(session.environment());
+  options.environment[0] = "PATH=" + (dir / "bin");
+  options.terminal = Terminal::Pseudo;
+  write_file(dir / "movie.swf", "ZWS\x05");
+  ChildProcess child({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=execve", "-P",
+                      dir / "bin/zenity", "-e", "inject=execve:delay_enter=1500000", "--", kProgram,
+                      dir / "movie.swf"},
+                     options);
+
+  if (GetParam().interrupted) {
+    std::vector<pid_t> run;
+    std::vector<pid_t> tool;
+    for (int i = 0; i < 200 && tool.empty(); ++i) {
+      std::this_thread::sleep_for(25ms);
+      run = children_of(child.pid());
+      tool = run.empty() ? run : children_of(run[0]);
+    }
+    ASSERT_FALSE(tool.empty()) << "the run started no tool";
+    kill(run[0], SIGINT);
+  } else {
+    ASSERT_TRUE(child.wait_for_output("Press Enter to close.", 10s)) << "no notice on the terminal";
+    child.type("\n");
+  }
+  const ChildResult result = child.finish(10s);
+
+  ASSERT_TRUE(result.exited) << "ended by signal " << result.signal;
+  EXPECT_EQ(result.exit_code, status::kNotSwf);
+  EXPECT_NE(result.out.find("not swf file"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("[Kestrabin]") == std::string::npos, GetParam().interrupted)
+      << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalBetweenTwoWays,
+                         testing::Values(BetweenWaysCase{"None", false},
+                                         BetweenWaysCase{"Interrupt", true}),
+                         CaseName());
+
+// What DISPLAY names beside the compositor. Each display is checked on its
+// own: one that does not answer is left out, and the notice goes to the other.
+enum class XBeside { None, Dead, Silent, Live };
+
+struct WaylandCase : cases::Named {
+  XBeside x;
+};
+
+class WaylandSession : public testing::TestWithParam<WaylandCase> {};
+
+TEST_P(WaylandSession, TheNoticeIsZenitysAndOkEndsTheRun) {
+  std::unique_ptr<XServer> live;
+  std::unique_ptr<XProxy> silent;
+  std::vector<std::string> display{std::string("WAYLAND_DISPLAY=") + Compositor::kName};
+  switch (GetParam().x) {
+    case XBeside::None:
+      break;
+    case XBeside::Dead:
+      display.emplace_back("DISPLAY=:999");
+      break;
+    case XBeside::Silent:
+      silent = std::make_unique<XProxy>("", ProxyCut::NeverAnswer);
+      ASSERT_TRUE(silent->running());
+      display.push_back("DISPLAY=" + silent->display());
+      break;
+    case XBeside::Live:
+      live = std::make_unique<XServer>();
+      ASSERT_TRUE(live->running());
+      display.push_back("DISPLAY=" + live->display());
+      break;
+  }
+  Session session(display);
   ASSERT_EQ(session.failure(), "");
   Compositor compositor(session.runtime_dir());
   if (!compositor.failure().empty()) {
@@ -617,5 +791,12 @@ TEST(WaylandSession, TheNoticeIsZenitysAndOkEndsTheRun) {
   press_ok(env);
   expect_outcome(kUsage, child.finish(10s), dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, WaylandSession,
+                         testing::Values(WaylandCase{"WaylandOnly", XBeside::None},
+                                         WaylandCase{"DeadX", XBeside::Dead},
+                                         WaylandCase{"SilentX", XBeside::Silent},
+                                         WaylandCase{"LiveX", XBeside::Live}),
+                         CaseName());
 
 }  // namespace
