@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,91 @@ const std::string kWindowAction = WINDOW_ACTION;
 // The window's place and size: X, Y, WIDTH, HEIGHT.
 std::map<std::string, int> geometry(const XServer& server, const std::string& window) {
   return shell_geometry(x_tool(server, {"xdotool", "getwindowgeometry", "--shell", window}));
+}
+
+// The colours the dialog draws its two paragraphs in: the notice's text
+// dark, the console text under it lighter.
+constexpr const char* kTextColour = "#202020";
+constexpr const char* kConsoleTextColour = "#555555";
+// OK's edge, drawn on exactly the pixels the button takes.
+constexpr const char* kButtonEdgeColour = "#808080";
+
+struct Box {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Where a screenshot has pixels of exactly `colour`: the box around them, or
+// nothing when there are none; with `above`, only in the rows above that one.
+// Core fonts are drawn without smoothing, so every pixel of the text is the
+// colour it was drawn in.
+std::optional<Box> pixels_of(const std::string& shot, const std::string& colour,
+                             std::optional<int> above = std::nullopt) {
+  std::vector<std::string> convert{"/usr/bin/convert", shot};
+  if (above.has_value()) {
+    convert.insert(convert.end(),
+                   {"-crop", "100000x" + std::to_string(*above) + "+0+0", "+repage"});
+  }
+  convert.insert(convert.end(), {"-fill", "black", "+opaque", colour, "-fill", "white", "-opaque",
+                                 colour, "-format", "%@ %[fx:maxima]", "info:"});
+  const std::string trimmed = run_child(convert).out;
+  // "WIDTHxHEIGHT+X+Y BRIGHTEST"
+  std::istringstream fields(trimmed);
+  Box box;
+  char x = 0;
+  char plus = 0;
+  char plus_again = 0;
+  double brightest = 0;
+  fields >> box.width >> x >> box.height >> plus >> box.x >> plus_again >> box.y >> brightest;
+  if (!fields || brightest == 0) {
+    return std::nullopt;
+  }
+  return box;
+}
+
+// The notice's text above OK, whose label is drawn in the same colour.
+std::optional<Box> text_above_button(const std::string& shot) {
+  const auto button = pixels_of(shot, kButtonEdgeColour);
+  if (!button.has_value()) {
+    return std::nullopt;
+  }
+  return pixels_of(shot, kTextColour, button->y);
+}
+
+// How many rows the notice's first line of text takes in a screenshot, from
+// its tallest letter to its lowest descender: the rows with any text pixel,
+// up to the first without, each row squeezed to one pixel.
+int first_line_height(const std::string& shot) {
+  const auto button = pixels_of(shot, kButtonEdgeColour);
+  if (!button.has_value()) {
+    return 0;
+  }
+  const std::string rows = std::to_string(button->y);
+  const std::string profile =
+      run_child({"/usr/bin/convert", shot,          "-crop", "100000x" + rows + "+0+0",
+                 "+repage",          "-fill",       "black", "+opaque",
+                 kTextColour,        "-fill",       "white", "-opaque",
+                 kTextColour,        "-colorspace", "gray",  "-scale",
+                 "1x" + rows + "!",  "-depth",      "16",    "txt:-"})
+          .out;
+  // One line a row after the header: "0,ROW: (VALUE,...".
+  std::istringstream lines(profile);
+  int height = 0;
+  for (std::string line; std::getline(lines, line);) {
+    int row = 0;
+    int value = 0;
+    if (std::sscanf(line.c_str(), "0,%d: (%d", &row, &value) != 2) {
+      continue;
+    }
+    if (value > 0) {
+      ++height;
+    } else if (height > 0) {
+      break;
+    }
+  }
+  return height;
 }
 
 // Starts the program on `args` with `server`'s display, no terminal to fall
@@ -150,6 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
         Dismissal{"DestroyedByAnotherClient",
                   [](const XServer& s, const std::string& w) {
                     x_tool(s, {kWindowAction, "destroy", w});
+                  }},
+        // Unfocused and destroyed with no further ado: DestroyNotify is all
+        // the program hears.
+        Dismissal{"OnlyDestroyedByAnotherClient",
+                  [](const XServer& s, const std::string& w) {
+                    x_tool(s, {kWindowAction, "destroy-only", w});
                   }}),
     CaseName());
 
@@ -168,6 +260,76 @@ TEST_F(DialogTest, IgnoresOtherKeysAndClicksBesideTheButton) {
   const ChildResult run = child->finish(5s);
   EXPECT_EQ(run.exit_code, status::kUsage);
 }
+
+// Where on the dialog a mouse button goes down or up, against OK's edge.
+enum class Spot { OkCentre, OkLastColumn, OkLastRow, RightOfOk, BelowOk, FarFromOk };
+
+std::pair<int, int> spot_on(Spot spot, const Box& ok) {
+  const int centre_x = ok.x + ok.width / 2;
+  const int centre_y = ok.y + ok.height / 2;
+  switch (spot) {
+    case Spot::OkCentre:
+      return {centre_x, centre_y};
+    case Spot::OkLastColumn:
+      return {ok.x + ok.width - 1, centre_y};
+    case Spot::OkLastRow:
+      return {centre_x, ok.y + ok.height - 1};
+    case Spot::RightOfOk:
+      return {ok.x + ok.width, centre_y};
+    case Spot::BelowOk:
+      return {centre_x, ok.y + ok.height};
+    case Spot::FarFromOk:
+      return {5, 5};
+  }
+  return {};
+}
+
+struct PointerCase : cases::Named {
+  Spot press;
+  Spot release;
+  bool dismisses;
+};
+
+class DialogPointer : public DialogTest, public testing::WithParamInterface<PointerCase> {};
+
+// A click counts where a button press and its release both fall on OK, as
+// with any push button: pressing and dragging off takes it back.
+TEST_P(DialogPointer, DismissesOnlyWhenPressedAndReleasedOnOk) {
+  const PointerCase& c = GetParam();
+  auto child = start({});
+  const std::string window = dialog_of(*child);
+  ASSERT_FALSE(window.empty());
+  const std::string shot = std::string("dialog-pointer-") + c.name + ".png";
+  save_screenshot(window, shot);
+  const auto ok = pixels_of(shot, kButtonEdgeColour);
+  ASSERT_TRUE(ok.has_value()) << "no OK button drawn";
+
+  const auto [press_x, press_y] = spot_on(c.press, *ok);
+  const auto [release_x, release_y] = spot_on(c.release, *ok);
+  x_tool(*server_, {"xdotool", "mousemove", "--window", window, std::to_string(press_x),
+                    std::to_string(press_y), "mousedown", "1", "mousemove", "--window", window,
+                    std::to_string(release_x), std::to_string(release_y), "mouseup", "1"});
+  std::this_thread::sleep_for(300ms);
+
+  EXPECT_EQ(!child->running(), c.dismisses);
+  if (child->running()) {
+    press(*server_, "Return");
+  }
+  const ChildResult run = child->finish(5s);
+  EXPECT_EQ(run.exit_code, status::kUsage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PressAndRelease, DialogPointer,
+    testing::Values(PointerCase{"OnOk", Spot::OkCentre, Spot::OkCentre, true},
+                    PointerCase{"OnOksLastColumn", Spot::OkLastColumn, Spot::OkLastColumn, true},
+                    PointerCase{"OnOksLastRow", Spot::OkLastRow, Spot::OkLastRow, true},
+                    PointerCase{"OnePixelRightOfOk", Spot::RightOfOk, Spot::RightOfOk, false},
+                    PointerCase{"OnePixelBelowOk", Spot::BelowOk, Spot::BelowOk, false},
+                    PointerCase{"DraggedOffOk", Spot::OkCentre, Spot::FarFromOk, false},
+                    PointerCase{"DraggedOntoOk", Spot::FarFromOk, Spot::OkCentre, false},
+                    PointerCase{"MovedWithinOk", Spot::OkCentre, Spot::OkLastColumn, true}),
+    CaseName());
 
 TEST_F(DialogTest, IsATitledCentredDialog) {
   auto child = start({});
@@ -249,13 +411,15 @@ TEST_F(DialogTest, RingsOkWhileItHasTheKeyboard) {
 }
 
 // The usage text's four lines each get a line: its dialog is taller than the
-// one-line notice by three lines, and both are drawn, not blank. The patched
-// run has a terminal, which shows its console text, so its notice is one line.
+// one-line notice by three lines, and both are drawn above OK, not blank (OK
+// alone would pass a count of colours). The patched run has a terminal, which
+// shows its console text, so its notice is one line.
 TEST_F(DialogTest, DrawsEveryLineOfTheText) {
   write_file(dir_ / "movie.swf", "FWS\x05");
   ChildOptions on_a_terminal;
   on_a_terminal.terminal = Terminal::Pseudo;
   std::map<std::string, int> heights;
+  std::map<std::string, int> text_heights;
   for (const auto& [name, args] : std::map<std::string, std::vector<std::string>>{
            {"usage", {}}, {"patched", {dir_ / "movie.swf"}}}) {
     auto child = start(args, on_a_terminal);
@@ -266,44 +430,15 @@ TEST_F(DialogTest, DrawsEveryLineOfTheText) {
     const std::string colours = run_child({"/usr/bin/convert", shot, "-format", "%k", "info:"}).out;
     EXPECT_GE(std::stoi(colours.empty() ? "0" : colours), 3) << name << " dialog looks blank";
     heights[name] = geometry(*server_, window).at("HEIGHT");
+    const auto text = text_above_button(shot);
+    EXPECT_TRUE(text.has_value()) << name << ": no text above OK";
+    text_heights[name] = text.has_value() ? text->height : 0;
     press(*server_, "Return");
     child->finish(5s);
   }
   EXPECT_GT(heights["usage"], heights["patched"] + 30);
-}
-
-// The colours the dialog draws its two paragraphs in: the notice's text
-// dark, the console text under it lighter.
-constexpr const char* kTextColour = "#202020";
-constexpr const char* kConsoleTextColour = "#555555";
-
-// Where a screenshot has pixels of exactly `colour`: the box around them, or
-// nothing when there are none. Core fonts are drawn without smoothing, so
-// every pixel of the text is the colour it was drawn in.
-struct Box {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-std::optional<Box> pixels_of(const std::string& shot, const std::string& colour) {
-  const std::string trimmed =
-      run_child({"/usr/bin/convert", shot, "-fill", "black", "+opaque", colour, "-fill", "white",
-                 "-opaque", colour, "-format", "%@ %[fx:maxima]", "info:"})
-          .out;
-  // "WIDTHxHEIGHT+X+Y BRIGHTEST"
-  std::istringstream fields(trimmed);
-  Box box;
-  char x = 0;
-  char plus = 0;
-  char plus_again = 0;
-  double brightest = 0;
-  fields >> box.width >> x >> box.height >> plus >> box.x >> plus_again >> box.y >> brightest;
-  if (!fields || brightest == 0) {
-    return std::nullopt;
-  }
-  return box;
+  EXPECT_GT(text_heights["patched"], 8);
+  EXPECT_GT(text_heights["usage"], text_heights["patched"] + 30);
 }
 
 // Where a run's console text went decides whether the dialog shows it: a run
@@ -497,12 +632,15 @@ TEST_P(DialogScale, FollowsTheDesktopsResolution) {
 
 INSTANTIATE_TEST_SUITE_P(
     Resolutions, DialogScale,
-    testing::Values(ScaleCase{"ResourceAt192", "", "Xft.dpi: 192", 1.8, 2.3},
-                    // No resource: the monitor's own size in millimetres tells.
-                    ScaleCase{"MonitorAt192", "1024/135x768/101+0+0", "", 1.8, 2.3},
-                    // The desktop's choice wins over what the monitor measures.
-                    ScaleCase{"ResourceOverMonitor", "1024/135x768/101+0+0", "Xft.dpi: 96", 0.95,
-                              1.05}),
+    testing::Values(
+        ScaleCase{"ResourceAt192", "", "Xft.dpi: 192", 1.8, 2.3},
+        // No resource: the monitor's own size in millimetres tells.
+        ScaleCase{"MonitorAt192", "1024/135x768/101+0+0", "", 1.8, 2.3},
+        // The desktop's choice wins over what the monitor measures.
+        ScaleCase{"ResourceOverMonitor", "1024/135x768/101+0+0", "Xft.dpi: 96", 0.95, 1.05},
+        // A resource no screen could have is a mistake: the monitor tells.
+        ScaleCase{"ResourceAt960Ignored", "1024/135x768/101+0+0", "Xft.dpi: 960", 1.8, 2.3},
+        ScaleCase{"ResourceAt0Ignored", "1024/135x768/101+0+0", "Xft.dpi: 0", 1.8, 2.3}),
     CaseName());
 
 struct MonitorCase : cases::Named {
@@ -540,11 +678,20 @@ INSTANTIATE_TEST_SUITE_P(Pointer, DialogMonitors,
                                          MonitorCase{"OnTheLeft", 100, 0}),
                          CaseName());
 
+struct ScreenCase : cases::Named {
+  int width;
+  int height;
+};
+
+class DialogSmallScreen : public testing::TestWithParam<ScreenCase> {};
+
 // On a screen smaller than the dialog would be, it is set smaller and still
-// lies wholly on the screen, OK included.
-TEST(DialogSmallScreen, FitsOnTheScreen) {
+// lies wholly on the screen, OK included, its text no smaller than a person
+// can read: an 11-pixel font, though its lines may be set closer.
+TEST_P(DialogSmallScreen, FitsOnTheScreenInLegibleText) {
+  const ScreenCase& c = GetParam();
   XServerOptions options;
-  options.screen = "320x120x24";
+  options.screen = std::to_string(c.width) + "x" + std::to_string(c.height) + "x24";
   XServer server(options);
   ASSERT_TRUE(server.running());
   auto child = start_on(server, {});
@@ -553,12 +700,26 @@ TEST(DialogSmallScreen, FitsOnTheScreen) {
   const auto g = geometry(server, window);
   EXPECT_GE(g.at("X"), 0);
   EXPECT_GE(g.at("Y"), 0);
-  EXPECT_LE(g.at("X") + g.at("WIDTH"), 320);
-  EXPECT_LE(g.at("Y") + g.at("HEIGHT"), 120);
-  x_tool(server, {"import", "-window", window, "dialog-small-screen.png"});
+  EXPECT_LE(g.at("X") + g.at("WIDTH"), c.width);
+  EXPECT_LE(g.at("Y") + g.at("HEIGHT"), c.height);
+  const std::string shot = std::string("dialog-small-screen-") + c.name + ".png";
+  x_tool(server, {"import", "-window", window, shot});
+  const auto text = text_above_button(shot);
+  ASSERT_TRUE(text.has_value()) << "no text above OK";
+  constexpr int kSmallestLinePixels = 11;
+  // "usage: Drag&Drop ..." from the top of D to the foot of g at 11 pixels.
+  constexpr int kSmallestGlyphRows = 9;
+  EXPECT_GE(text->height, 3 * kSmallestLinePixels);
+  EXPECT_GE(first_line_height(shot), kSmallestGlyphRows);
   press(server, "Return");
   EXPECT_EQ(child->finish(5s).exit_code, status::kUsage);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DialogSmallScreen,
+                         testing::Values(ScreenCase{"Short", 320, 120},
+                                         ScreenCase{"NarrowAndTall", 200, 600},
+                                         ScreenCase{"Tiny", 160, 90}),
+                         CaseName());
 
 struct BrokenDisplayCase : cases::Named {
   ProxyCut cut;
