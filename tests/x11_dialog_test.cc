@@ -6,7 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,12 +104,11 @@ int first_line_height(const std::string& shot) {
   std::istringstream lines(profile);
   int height = 0;
   for (std::string line; std::getline(lines, line);) {
-    int row = 0;
-    int value = 0;
-    if (std::sscanf(line.c_str(), "0,%d: (%d", &row, &value) != 2) {
+    const std::size_t open = line.find(": (");
+    if (line.starts_with('#') || open == std::string::npos) {
       continue;
     }
-    if (value > 0) {
+    if (std::strtol(line.c_str() + open + 3, nullptr, 10) > 0) {
       ++height;
     } else if (height > 0) {
       break;
