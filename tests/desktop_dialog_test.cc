@@ -704,6 +704,8 @@ TEST_P(SignalBetweenTwoWays, EndsTheNoticeBeforeTheTerminal) {
   ChildOptions options = with_environment(session.environment());
   options.environment[0] = "PATH=" + (dir / "bin");
   options.terminal = Terminal::Pseudo;
+  // LeakSanitizer cannot run under a tracer: the sanitizer build would fail the run.
+  options.environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
   write_file(dir / "movie.swf", "ZWS\x05");
   ChildProcess child({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=execve", "-P",
                       dir / "bin/zenity", "-e", "inject=execve:delay_enter=1500000", "--", kProgram,
