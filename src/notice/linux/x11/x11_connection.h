@@ -19,7 +19,9 @@ inline constexpr std::time_t kSetUpSeconds = 3;
 // set_up_interrupted). The deadline is a timer of its own: an alarm the run
 // inherited keeps running. Once a set-up has been given up, Xlib may have
 // been left in the middle of a call: it is never called again in this run,
-// and every later call gives nullptr at once.
+// and every later call gives nullptr at once. Expects SIGPIPE ignored, as
+// main has it for the whole run (ignore_write_signals): a request written to
+// a server that has gone away would otherwise end the process.
 Display* open_display(const NoticeInterrupts& interrupts);
 
 // True when the last open_display gave up because a hang-up, Ctrl-C or kill came.

@@ -3,11 +3,12 @@
 
 #include <array>
 
-// Keeps Xlib and xcb off the console while a dialog lives: they print to
-// standard error on their own (xcb writes a refusing server's reason straight
-// to descriptor 2), and a run may start with descriptors 0 to 2 closed, where
-// the X socket would otherwise land. While an object lives, descriptor 2 is
-// /dev/null and none of 0 to 2 is free; afterwards each is as it was.
+// Keeps Xlib and xcb off the console while a display is checked or a dialog
+// lives: they print to standard error on their own (xcb writes a refusing
+// server's reason straight to descriptor 2), and a run may start with
+// descriptors 0 to 2 closed, where the X socket would otherwise land. While
+// an object lives, descriptor 2 is /dev/null and none of 0 to 2 is free;
+// afterwards each is as it was.
 class QuietConsole {
  public:
   QuietConsole();
