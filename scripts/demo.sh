@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --build
 
-cmake --preset linux -B build/demo -DKESTRABIN_TESTS=OFF -DKESTRABIN_BENCH=OFF >/dev/null
+cmake --preset program -B build/demo >/dev/null
 cmake --build build/demo --target kestrabin -j "$(nproc)" >/dev/null
 mkdir -p build/demo/sample
 cp samples/hello.swf build/demo/sample/hello.swf
