@@ -1,8 +1,19 @@
 # The Linux notice: the desktop's dialog tool, an Xlib dialog, or the
 # controlling terminal. Compiled once, for the program and for the tests'
 # copies of it alike.
-# Every source of the Linux notice's folders, found by folder.
-file(GLOB_RECURSE kestrabin_linux_notice CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/notice/linux/*.cc)
+# Every source of the Linux notice's folders, found by folder, and linked in
+# the order of their file names, whatever folder holds each: the objects'
+# order lays out the program's code, which then stays the same bytes when a
+# file moves between folders.
+file(GLOB_RECURSE kestrabin_linux_notice_found CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_SOURCE_DIR}/src/notice/linux/*.cc)
+set(kestrabin_linux_notice)
+foreach(source ${kestrabin_linux_notice_found})
+  get_filename_component(name ${source} NAME)
+  list(APPEND kestrabin_linux_notice "${name}|${source}")
+endforeach()
+list(SORT kestrabin_linux_notice)
+list(TRANSFORM kestrabin_linux_notice REPLACE "^[^|]*\\|" "")
 add_library(kestrabin_notice OBJECT src/notice/notice-linux.cc ${kestrabin_linux_notice})
 target_link_libraries(kestrabin_notice PRIVATE kestrabin_core kestrabin_program_code)
 target_link_libraries(kestrabin PRIVATE kestrabin_notice)

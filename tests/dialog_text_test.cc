@@ -14,7 +14,7 @@
 #include "swf_cases.h"
 // clang-format off
 #include <X11/Xlib.h>
-#include "notice/linux/tool_text.h"
+#include "notice/linux/desktop/tool_text.h"
 #include "notice/linux/x11/x11_wide_text.h"
 // clang-format on
 

@@ -1,7 +1,7 @@
 #include <array>
 
 #include "notice.h"
-#include "notice/linux/desktop_dialog.h"
+#include "notice/linux/desktop/desktop_dialog.h"
 #include "notice/linux/notice_interrupts.h"
 #include "notice/linux/notice_result.h"
 #include "notice/linux/notice_text.h"

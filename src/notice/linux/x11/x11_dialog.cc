@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "notice/linux/display_reach.h"
+#include "notice/linux/display/display_reach.h"
+#include "notice/linux/display/x11_connection.h"
+#include "notice/linux/display/x11_quiet_console.h"
 #include "notice/linux/notice_interrupts.h"
 #include "notice/linux/notice_text.h"
-#include "notice/linux/x11/x11_connection.h"
 #include "notice/linux/x11/x11_dpi.h"
 #include "notice/linux/x11/x11_icon.h"
 #include "notice/linux/x11/x11_layout.h"
 #include "notice/linux/x11/x11_monitor.h"
-#include "notice/linux/x11/x11_quiet_console.h"
 
 namespace {
 

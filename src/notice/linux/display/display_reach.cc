@@ -1,4 +1,4 @@
-#include "notice/linux/display_reach.h"
+#include "notice/linux/display/display_reach.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,9 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "notice/linux/display/set_up_deadline.h"
+#include "notice/linux/display/x11_connection.h"
+#include "notice/linux/display/x11_quiet_console.h"
 #include "notice/linux/notice_interrupts.h"
-#include "notice/linux/x11/x11_connection.h"
-#include "notice/linux/x11/x11_quiet_console.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ bool wayland_socket(sockaddr_un& address) {
 // Waits for the answer on `fd` until the deadline, letting the interrupts through.
 DisplayReach await_answer(int fd, const NoticeInterrupts& interrupts) {
   pollfd answer{fd, POLLIN, 0};
-  // As long as our own X dialog waits for its connection.
   const timespec deadline{kSetUpSeconds, 0};
   const int ready = ppoll(&answer, 1, &deadline, interrupts.wait_mask());
   if (ready < 0 && errno == EINTR) {

@@ -1,5 +1,5 @@
-#ifndef KESTRABIN_NOTICE_LINUX_TOOL_TEXT_H_
-#define KESTRABIN_NOTICE_LINUX_TOOL_TEXT_H_
+#ifndef KESTRABIN_NOTICE_LINUX_DESKTOP_TOOL_TEXT_H_
+#define KESTRABIN_NOTICE_LINUX_DESKTOP_TOOL_TEXT_H_
 
 #include <cstddef>
 #include <span>
@@ -18,4 +18,4 @@ bool compose_tool_text(std::span<char> out, const char* option, const char* text
 // where a dialog tool could break a line, which it does nowhere else.
 std::size_t longest_unbroken_run(std::string_view text);
 
-#endif  // KESTRABIN_NOTICE_LINUX_TOOL_TEXT_H_
+#endif  // KESTRABIN_NOTICE_LINUX_DESKTOP_TOOL_TEXT_H_

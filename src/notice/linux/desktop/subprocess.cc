@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "notice/linux/desktop/subprocess.h"
 #include "notice/linux/notice_interrupts.h"
-#include "notice/linux/subprocess.h"
 #include "standard_descriptors.h"
 
 namespace {

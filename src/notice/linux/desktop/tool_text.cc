@@ -1,4 +1,4 @@
-#include "notice/linux/tool_text.h"
+#include "notice/linux/desktop/tool_text.h"
 
 #include <algorithm>
 

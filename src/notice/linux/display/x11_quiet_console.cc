@@ -1,4 +1,4 @@
-#include "notice/linux/x11/x11_quiet_console.h"
+#include "notice/linux/display/x11_quiet_console.h"
 
 #include <fcntl.h>
 #include <unistd.h>

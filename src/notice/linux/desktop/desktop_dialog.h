@@ -1,5 +1,5 @@
-#ifndef KESTRABIN_NOTICE_LINUX_DESKTOP_DIALOG_H_
-#define KESTRABIN_NOTICE_LINUX_DESKTOP_DIALOG_H_
+#ifndef KESTRABIN_NOTICE_LINUX_DESKTOP_DESKTOP_DIALOG_H_
+#define KESTRABIN_NOTICE_LINUX_DESKTOP_DESKTOP_DIALOG_H_
 
 #include "notice/linux/notice_result.h"
 
@@ -17,4 +17,4 @@ struct NoticeText;
 // unknown status), or `interrupts` ended the wait, and the tool with it.
 NoticeResult show_desktop_dialog(const NoticeText& notice, NoticeInterrupts& interrupts);
 
-#endif  // KESTRABIN_NOTICE_LINUX_DESKTOP_DIALOG_H_
+#endif  // KESTRABIN_NOTICE_LINUX_DESKTOP_DESKTOP_DIALOG_H_

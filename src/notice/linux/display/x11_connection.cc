@@ -1,4 +1,4 @@
-#include "notice/linux/x11/x11_connection.h"
+#include "notice/linux/display/x11_connection.h"
 
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <csignal>
 #include <ctime>
 
+#include "notice/linux/display/set_up_deadline.h"
 #include "notice/linux/notice_interrupts.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,4 +1,4 @@
-#include "notice/linux/desktop_dialog.h"
+#include "notice/linux/desktop/desktop_dialog.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,11 +14,11 @@
 
 #include "console_text.h"
 
-#include "notice/linux/display_reach.h"
+#include "notice/linux/desktop/subprocess.h"
+#include "notice/linux/desktop/tool_text.h"
+#include "notice/linux/display/display_reach.h"
 #include "notice/linux/notice_interrupts.h"
 #include "notice/linux/notice_text.h"
-#include "notice/linux/subprocess.h"
-#include "notice/linux/tool_text.h"
 
 namespace {
 

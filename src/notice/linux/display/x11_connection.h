@@ -1,20 +1,15 @@
-#ifndef KESTRABIN_NOTICE_LINUX_X11_X11_CONNECTION_H_
-#define KESTRABIN_NOTICE_LINUX_X11_X11_CONNECTION_H_
+#ifndef KESTRABIN_NOTICE_LINUX_DISPLAY_X11_CONNECTION_H_
+#define KESTRABIN_NOTICE_LINUX_DISPLAY_X11_CONNECTION_H_
 
 #include <X11/Xlib.h>
 
-#include <ctime>
-
 class NoticeInterrupts;
-
-// How long a display may take to set up a connection before it counts as none.
-inline constexpr std::time_t kSetUpSeconds = 3;
 
 // Opens the display that DISPLAY names with Xlib's error handlers replaced,
 // so that nothing the server or the connection does ends the process: X
 // errors and a lost connection are only noted (see display_failed). A server
 // that refuses us, breaks the connection while it is being set up, or has not
-// finished setting it up within a few seconds gives nullptr, like no server
+// finished setting it up within kSetUpSeconds gives nullptr, like no server
 // at all; so does one of `interrupts` during the set-up (see
 // set_up_interrupted). The deadline is a timer of its own: an alarm the run
 // inherited keeps running. Once a set-up has been given up, Xlib may have
@@ -37,4 +32,4 @@ bool display_failed();
 // The error, if any, that the request with this serial number draws is no fault.
 void tolerate_error_of(unsigned long serial);
 
-#endif  // KESTRABIN_NOTICE_LINUX_X11_X11_CONNECTION_H_
+#endif  // KESTRABIN_NOTICE_LINUX_DISPLAY_X11_CONNECTION_H_
