@@ -81,15 +81,12 @@ const char* named_display(const char* variable) {
 
 DisplayReach reach_x_display(const NoticeInterrupts& interrupts) {
   const QuietConsole console;
-  if (!console.quiet()) {
-    return DisplayReach::NoAnswer;
+  Display* display = nullptr;
+  const DisplayReach reach = open_quietly(console, interrupts, display);
+  if (reach == DisplayReach::Answers) {
+    close_display(display);
   }
-  Display* display = open_display(interrupts);
-  if (display == nullptr) {
-    return set_up_interrupted() ? DisplayReach::Interrupted : DisplayReach::NoAnswer;
-  }
-  close_display(display);
-  return DisplayReach::Answers;
+  return reach;
 }
 
 DisplayReach reach_wayland_display(const NoticeInterrupts& interrupts) {

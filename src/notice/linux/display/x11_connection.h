@@ -3,6 +3,9 @@
 
 #include <X11/Xlib.h>
 
+#include "notice/linux/display/display_reach.h"
+#include "notice/linux/display/x11_quiet_console.h"
+
 class NoticeInterrupts;
 
 // Opens the display that DISPLAY names with Xlib's error handlers replaced,
@@ -24,6 +27,22 @@ bool set_up_interrupted();
 
 // Closes a display from open_display; also right after the connection broke.
 void close_display(Display* display);
+
+// Opens the display that DISPLAY names with open_display while `console`
+// keeps the console quiet; the caller keeps `console` for as long as it uses
+// the display. Answers with `display` set, for the caller to close; otherwise
+// what a check of the display would say, with `display` left alone.
+inline DisplayReach open_quietly(const QuietConsole& console, const NoticeInterrupts& interrupts,
+                                 Display*& display) {
+  if (!console.quiet()) {
+    return DisplayReach::NoAnswer;
+  }
+  display = open_display(interrupts);
+  if (display == nullptr) {
+    return set_up_interrupted() ? DisplayReach::Interrupted : DisplayReach::NoAnswer;
+  }
+  return DisplayReach::Answers;
+}
 
 // True once an X error (other than a tolerated one) or a lost connection has
 // come on the display since it was opened.

@@ -358,12 +358,14 @@ NoticeResult show_x11_dialog(const NoticeText& notice, NoticeInterrupts& interru
   }
   interrupts.hold();
   const QuietConsole console;
-  if (!console.quiet()) {
-    return NoticeResult::NotShown;
+  Display* display = nullptr;
+  switch (open_quietly(console, interrupts, display)) {
+    case DisplayReach::Answers:
+      return show_on(display, notice, interrupts);
+    case DisplayReach::Interrupted:
+      return NoticeResult::Ended;
+    case DisplayReach::NoAnswer:
+      break;
   }
-  Display* display = open_display(interrupts);
-  if (display == nullptr) {
-    return set_up_interrupted() ? NoticeResult::Ended : NoticeResult::NotShown;
-  }
-  return show_on(display, notice, interrupts);
+  return NoticeResult::NotShown;
 }
