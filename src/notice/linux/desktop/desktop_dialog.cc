@@ -14,6 +14,8 @@
 
 #include "console_text.h"
 
+#include "notice/linux/desktop/dialog_tool.h"
+#include "notice/linux/desktop/path_lookup.h"
 #include "notice/linux/desktop/subprocess.h"
 #include "notice/linux/desktop/tool_text.h"
 #include "notice/linux/display/display_reach.h"
@@ -33,13 +35,6 @@ struct Command {
   std::array<const char*, 10> argv{};
 };
 
-struct DialogTool {
-  const char* name;
-  // Its exit status when the user closes the window instead of pressing OK.
-  int closed_status;
-  bool (*fill_arguments)(const NoticeText& notice, Command& command);
-};
-
 // One display variable and how to find out whether what it names answers.
 struct DisplayCheck {
   const char* variable;
@@ -52,49 +47,6 @@ constexpr std::array kDisplayChecks{DisplayCheck{"WAYLAND_DISPLAY", reach_waylan
 bool has_display() {
   return std::any_of(kDisplayChecks.begin(), kDisplayChecks.end(), [](const DisplayCheck& check) {
     return named_display(check.variable) != nullptr;
-  });
-}
-
-// Whether `found` holds for any entry of a colon-separated list such as PATH
-// (none when the list is null), trying them in order.
-template <typename Predicate>
-bool any_entry(const char* list, Predicate found) {
-  while (list != nullptr) {
-    const char* end = std::strchr(list, ':');
-    const std::string_view entry =
-        end != nullptr ? std::string_view(list, static_cast<std::size_t>(end - list)) : list;
-    if (found(entry)) {
-      return true;
-    }
-    list = end != nullptr ? end + 1 : nullptr;
-  }
-  return false;
-}
-
-// XDG_CURRENT_DESKTOP is a list such as "KDE" or "ubuntu:GNOME".
-bool desktop_is(std::string_view name) {
-  return any_entry(std::getenv("XDG_CURRENT_DESKTOP"),
-                   [name](std::string_view desktop) { return desktop == name; });
-}
-
-bool is_executable_file(const char* path) {
-  struct stat info {};
-  return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
-}
-
-// Looks `name` up in PATH as the shell would, except that relative entries
-// (and empty ones, which mean ".") are skipped: they name whatever folder the
-// run started in, which is no place to take a program from.
-bool find_on_path(const char* name, std::array<char, PATH_MAX>& found) {
-  const char* list = std::getenv("PATH");
-  if (list == nullptr) {
-    list = "/bin:/usr/bin";  // what the C library's execvp assumes
-  }
-  return any_entry(list, [name, &found](std::string_view directory) {
-    const int written = std::snprintf(found.data(), found.size(), "%.*s/%s",
-                                      static_cast<int>(directory.size()), directory.data(), name);
-    return directory.starts_with('/') && written > 0 &&
-           static_cast<std::size_t>(written) < found.size() && is_executable_file(found.data());
   });
 }
 
@@ -187,30 +139,6 @@ void read_text_as_utf8(std::string_view text) {
   }
   const char* all = std::getenv("LC_ALL");
   setenv(all != nullptr && *all != '\0' ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
-}
-
-// Whether the tool said it could not reach the display, on standard error,
-// which is read for that alone: GTK exits then with 1, as for a closed
-// window, and Qt aborts.
-bool could_not_open_display(const SubprocessResult& run) {
-  const char* said = run.error_head.data();
-  return std::strstr(said, "cannot open display") != nullptr ||
-         std::strstr(said, "could not connect to display") != nullptr;
-}
-
-// How the tool's run ended, for the notice. OK ends it with 0 and closing the
-// window with the tool's own status (zenity 1, kdialog 2). A tool that could
-// not be executed, or said it could not reach the display, showed nothing.
-// Any other end (another status, or a signal: a force-quit, the OOM killer, a
-// crash) may have come after its window appeared, and no second notice may
-// follow it.
-NoticeResult result_of(const SubprocessResult& run, const DialogTool& tool) {
-  if (run.end == SubprocessEnd::NotStarted || could_not_open_display(run)) {
-    return NoticeResult::NotShown;
-  }
-  const bool acknowledged =
-      run.end == SubprocessEnd::Exited && (run.status == 0 || run.status == tool.closed_status);
-  return acknowledged ? NoticeResult::Dismissed : NoticeResult::Ended;
 }
 
 // Checks each display the session names before a tool may wait on it for

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <span>
 
+#include "notice/linux/x11/x11_monitor_choice.h"
+
 namespace {
 
 MonitorArea whole_screen(Display* display) {
@@ -21,45 +23,6 @@ bool lists_monitors(Display* display) {
   int minor = 0;
   return XRRQueryExtension(display, &event_base, &error_base) != 0 &&
          XRRQueryVersion(display, &major, &minor) != 0 && (major > 1 || (major == 1 && minor >= 5));
-}
-
-bool holds(const XRRMonitorInfo& monitor, int x, int y) {
-  return x >= monitor.x && x < monitor.x + monitor.width && y >= monitor.y &&
-         y < monitor.y + monitor.height;
-}
-
-const XRRMonitorInfo* pick(std::span<const XRRMonitorInfo> monitors, bool have_pointer,
-                           int pointer_x, int pointer_y) {
-  if (have_pointer) {
-    const auto with_pointer = std::ranges::find_if(
-        monitors, [&](const XRRMonitorInfo& m) { return holds(m, pointer_x, pointer_y); });
-    if (with_pointer != monitors.end()) {
-      return &*with_pointer;
-    }
-  }
-  const auto primary =
-      std::ranges::find_if(monitors, [](const XRRMonitorInfo& m) { return m.primary != 0; });
-  if (primary != monitors.end()) {
-    return &*primary;
-  }
-  return monitors.empty() ? nullptr : monitors.data();
-}
-
-// A monitor that reaches past the screen (a stale or hand-made one) is cut
-// to it; one wholly outside it is no use.
-bool clip_to(const RootRect& screen, RootRect& area) {
-  const int left = std::max(area.x, screen.x);
-  const int top = std::max(area.y, screen.y);
-  const int right = std::min(area.x + area.width, screen.x + screen.width);
-  const int bottom = std::min(area.y + area.height, screen.y + screen.height);
-  if (right <= left || bottom <= top) {
-    return false;
-  }
-  area.x = left;
-  area.y = top;
-  area.width = right - left;
-  area.height = bottom - top;
-  return true;
 }
 
 }  // namespace
