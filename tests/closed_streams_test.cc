@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "outcome_checks.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 #include "syscall_trace.h"
 
 namespace {

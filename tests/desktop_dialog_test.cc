@@ -25,8 +25,8 @@
 
 #include "child_process.h"
 #include "desktop_session.h"
+#include "outcome_checks.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 #include "x_proxy.h"
 #include "x_server.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "swf_cases.h"
+#include "named_case.h"
 // clang-format off
 #include <X11/Xlib.h>
 #include "notice/linux/desktop/tool_text.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "child_process.h"
+#include "outcome_checks.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 #include "syscall_trace.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "child_process.h"
+#include "outcome_checks.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "child_process.h"
+#include "expected_outcomes.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 #include "x_server.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "named_case.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

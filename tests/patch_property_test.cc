@@ -16,9 +16,9 @@
 
 #include "child_process.h"
 #include "outcome.h"
+#include "outcome_checks.h"
 #include "scratch_dir.h"
 #include "swf/swf_patch.h"
-#include "swf_cases.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "expected_outcomes.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 #include "x_proxy.h"
 #include "x_server.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "expected_outcomes.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 
 namespace {
 

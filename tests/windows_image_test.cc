@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "named_case.h"
 #include "outcome.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 #include "windows_build.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "child_process.h"
+#include "expected_outcomes.h"
 #include "scratch_dir.h"
 #include "shortcut_info.h"
-#include "swf_cases.h"
 #include "windows_build.h"
 #include "wine_prefix.h"
 #include "wine_suite.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "expected_outcomes.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 #include "windows_build.h"
 #include "wine_prefix.h"
 #include "x_server.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "outcome_checks.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 #include "windows_build.h"
 #include "wine_prefix.h"
 

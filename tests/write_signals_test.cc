@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "outcome_checks.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 
 namespace {
 

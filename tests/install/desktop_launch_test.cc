@@ -14,8 +14,8 @@
 
 #include "child_process.h"
 #include "desktop_session.h"
+#include "expected_outcomes.h"
 #include "scratch_dir.h"
-#include "swf_cases.h"
 #include "x_server.h"
 
 namespace {

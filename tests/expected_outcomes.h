@@ -1,17 +1,13 @@
-#ifndef KESTRABIN_TESTS_SWF_CASES_H_
-#define KESTRABIN_TESTS_SWF_CASES_H_
+#ifndef KESTRABIN_TESTS_EXPECTED_OUTCOMES_H_
+#define KESTRABIN_TESTS_EXPECTED_OUTCOMES_H_
 
 // What the suites of both programs expect, written once: the exit statuses,
 // the success line, the usage text, the header cases and the file bytes.
 
-#include <gtest/gtest.h>
-
-#include <concepts>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "named_case.h"
 #include "scratch_dir.h"
 #include "version.h"
 
@@ -42,45 +38,12 @@ inline constexpr const char* kWindowsUsageText =
     KESTRABIN_USAGE_LINES_1_TO_3 "  Help: README.txt beside kestrabin.exe";
 #undef KESTRABIN_USAGE_LINES_1_TO_3
 
-namespace cases {
-
-// Every case of the suites starts with its name: gtest prints a case by it,
-// in listings and failures, and CaseName names the test after it.
-struct Named {
-  const char* name;
-};
-
-// Constrained, so that gtest prefers it to its own printer for any type.
-template <std::derived_from<Named> Case>
-void PrintTo(const Case& c, std::ostream* os) {
-  *os << c.name;
-}
-
-}  // namespace cases
-
-// A parameterised suite whose every case starts in a fresh scratch
-// directory, with the path of the movie it runs on there.
-template <typename Case>
-class MovieCaseTest : public testing::TestWithParam<Case> {
- protected:
-  ScratchDir dir_;
-  const std::string path_ = dir_ / "movie.swf";
-};
-
 // One file, its bytes before the run, and what the run must give.
 struct FileCase : cases::Named {
   std::string before;
   int status;       // eight-bit exit status
   int old_version;  // for Patched: the number in the success line
   std::string err;  // standard error, exactly
-};
-
-// Names each parameterised case after its `name` field.
-struct CaseName {
-  template <typename Case>
-  std::string operator()(const testing::TestParamInfo<Case>& param) const {
-    return param.param.name;
-  }
 };
 
 inline std::string success_line(const std::string& path, int old_version) {
@@ -91,22 +54,6 @@ inline std::string success_line(const std::string& path, int old_version) {
 inline std::string patched(std::string bytes) {
   bytes[3] = '\x09';
   return bytes;
-}
-
-// Checks a run of `c`: status, standard error, and either the success line
-// naming `printed` with the file at `path` patched, or nothing on standard
-// output with the file as it was.
-inline void expect_file_outcome(const FileCase& c, const ChildResult& run,
-                                const std::string& printed, const std::string& path) {
-  EXPECT_EQ(run.exit_code, c.status);
-  EXPECT_EQ(run.err, c.err);
-  if (c.status == 0) {
-    EXPECT_EQ(run.out, success_line(printed, c.old_version));
-    EXPECT_EQ(read_file(path), patched(c.before));
-  } else {
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(read_file(path), c.before);
-  }
 }
 
 // A compressed movie: the length field (38) and the zlib body must survive.
@@ -155,15 +102,6 @@ inline void write_invocation_files(const ScratchDir& dir) {
   write_file(dir / "b.swf", "FWS\x06");
 }
 
-// The usage outcome: its status, no console text, both files as written.
-inline void expect_usage_outcome(const ChildResult& run, const ScratchDir& dir) {
-  EXPECT_EQ(run.exit_code, status::kUsage);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(read_file(dir / "a.swf"), "FWS\x05");
-  EXPECT_EQ(read_file(dir / "b.swf"), "FWS\x06");
-}
-
 inline std::vector<InvocationCase> invocation_cases() {
   return {
       InvocationCase{"NoArgument", {}},
@@ -175,4 +113,4 @@ inline std::vector<InvocationCase> invocation_cases() {
   };
 }
 
-#endif  // KESTRABIN_TESTS_SWF_CASES_H_
+#endif  // KESTRABIN_TESTS_EXPECTED_OUTCOMES_H_
