@@ -11,13 +11,13 @@ struct WindowsBuild {
   std::string name;  // the preset that makes it, and its Wine runs' CTest label
   std::string exe;
   // A test-only program of the same build that opens a file through the
-  // Windows shell, as Explorer does (tests/shell_execute-win32.cc).
+  // Windows shell, as Explorer does (tests/programs/shell_execute-win32.cc).
   std::string shell_execute;
   // A test-only program that prints what a shortcut holds, read through the
-  // shell (tests/shortcut_info-win32.cc).
+  // shell (tests/programs/shortcut_info-win32.cc).
   std::string shortcut_info;
   // A test-only program that prints a message box's text and the height it
-  // is set in, read through USER32 (tests/notice_text-win32.cc).
+  // is set in, read through USER32 (tests/programs/notice_text-win32.cc).
   std::string notice_text;
   // The build's installer, and the CMake script that makes it (run again
   // with -DVERSION, -DREADME and -DOUTPUT, it makes another version's).
