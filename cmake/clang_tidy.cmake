@@ -1,7 +1,7 @@
 # clang-tidy over the sources, in one of two parts:
 #   cmake -DPART=linux -DBUILD_DIR=... -DSOURCE_DIR=... -P clang_tidy.cmake
-#     every Linux source, test and benchmark file the build compiles, as
-#     compile_commands.json lists them;
+#     every Linux source, test, harness and benchmark file the build
+#     compiles, as compile_commands.json lists them;
 #   cmake -DPART=win32 -DWIN32_BUILD_DIR=... -DSOURCE_DIR=... -P clang_tidy.cmake
 #     the Windows sources, as the win32 build compiles them; without that
 #     build it says SKIPPED and why.
@@ -14,7 +14,7 @@ if(PART STREQUAL "linux")
   set(files)
   foreach(i RANGE ${last})
     string(JSON file GET "${commands}" ${i} file)
-    if(file MATCHES "^${SOURCE_DIR}/(src|tests|bench)/")
+    if(file MATCHES "^${SOURCE_DIR}/(src|tests|harness|bench)/")
       list(APPEND files ${file})
     endif()
   endforeach()

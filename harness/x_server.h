@@ -1,5 +1,5 @@
-#ifndef KESTRABIN_TESTS_SUPPORT_X_SERVER_H_
-#define KESTRABIN_TESTS_SUPPORT_X_SERVER_H_
+#ifndef KESTRABIN_HARNESS_X_SERVER_H_
+#define KESTRABIN_HARNESS_X_SERVER_H_
 
 #include <sys/types.h>
 
@@ -60,4 +60,4 @@ std::map<std::string, int> shell_geometry(const std::string& xdotool_output);
 std::string wait_for_window(const XServer& server, const std::string& title,
                             std::chrono::milliseconds patience = std::chrono::seconds(5));
 
-#endif  // KESTRABIN_TESTS_SUPPORT_X_SERVER_H_
+#endif  // KESTRABIN_HARNESS_X_SERVER_H_

@@ -1,5 +1,5 @@
-#ifndef KESTRABIN_TESTS_SUPPORT_WINDOWS_BUILD_H_
-#define KESTRABIN_TESTS_SUPPORT_WINDOWS_BUILD_H_
+#ifndef KESTRABIN_HARNESS_WINDOWS_BUILD_H_
+#define KESTRABIN_HARNESS_WINDOWS_BUILD_H_
 
 #include <string>
 #include <string_view>
@@ -38,4 +38,4 @@ const WindowsBuild& windows_build_named(std::string_view name);
 // the 32-bit one when it names none.
 const WindowsBuild& windows_build_under_test();
 
-#endif  // KESTRABIN_TESTS_SUPPORT_WINDOWS_BUILD_H_
+#endif  // KESTRABIN_HARNESS_WINDOWS_BUILD_H_

@@ -1,5 +1,5 @@
-#ifndef KESTRABIN_TESTS_SUPPORT_CHILD_PROCESS_H_
-#define KESTRABIN_TESTS_SUPPORT_CHILD_PROCESS_H_
+#ifndef KESTRABIN_HARNESS_CHILD_PROCESS_H_
+#define KESTRABIN_HARNESS_CHILD_PROCESS_H_
 
 #include <sys/types.h>
 
@@ -109,4 +109,4 @@ ReportingChild fork_reporting(const std::function<void(int ready)>& body);
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options = {},
                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-#endif  // KESTRABIN_TESTS_SUPPORT_CHILD_PROCESS_H_
+#endif  // KESTRABIN_HARNESS_CHILD_PROCESS_H_

@@ -1,5 +1,5 @@
-#ifndef KESTRABIN_TESTS_SUPPORT_SYSCALL_TRACE_H_
-#define KESTRABIN_TESTS_SUPPORT_SYSCALL_TRACE_H_
+#ifndef KESTRABIN_HARNESS_SYSCALL_TRACE_H_
+#define KESTRABIN_HARNESS_SYSCALL_TRACE_H_
 
 #include <chrono>
 #include <cstddef>
@@ -73,4 +73,4 @@ FileTraffic trace_file_traffic(const std::vector<std::string>& argv, const std::
                                ChildOptions options = {},
                                std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
-#endif  // KESTRABIN_TESTS_SUPPORT_SYSCALL_TRACE_H_
+#endif  // KESTRABIN_HARNESS_SYSCALL_TRACE_H_

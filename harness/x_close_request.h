@@ -1,5 +1,5 @@
-#ifndef KESTRABIN_TESTS_SUPPORT_X_CLOSE_REQUEST_H_
-#define KESTRABIN_TESTS_SUPPORT_X_CLOSE_REQUEST_H_
+#ifndef KESTRABIN_HARNESS_X_CLOSE_REQUEST_H_
+#define KESTRABIN_HARNESS_X_CLOSE_REQUEST_H_
 
 #include <X11/Xlib.h>
 
@@ -7,4 +7,4 @@
 // and flushes it: the owner sees it without waiting for our next request.
 void send_close_request(Display* display, Window window);
 
-#endif  // KESTRABIN_TESTS_SUPPORT_X_CLOSE_REQUEST_H_
+#endif  // KESTRABIN_HARNESS_X_CLOSE_REQUEST_H_

@@ -1,5 +1,5 @@
-#ifndef KESTRABIN_TESTS_SUPPORT_SCRATCH_DIR_H_
-#define KESTRABIN_TESTS_SUPPORT_SCRATCH_DIR_H_
+#ifndef KESTRABIN_HARNESS_SCRATCH_DIR_H_
+#define KESTRABIN_HARNESS_SCRATCH_DIR_H_
 
 #include <string>
 
@@ -23,4 +23,4 @@ void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
-#endif  // KESTRABIN_TESTS_SUPPORT_SCRATCH_DIR_H_
+#endif  // KESTRABIN_HARNESS_SCRATCH_DIR_H_

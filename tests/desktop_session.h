@@ -1,5 +1,5 @@
-#ifndef KESTRABIN_TESTS_SUPPORT_DESKTOP_SESSION_H_
-#define KESTRABIN_TESTS_SUPPORT_DESKTOP_SESSION_H_
+#ifndef KESTRABIN_TESTS_DESKTOP_SESSION_H_
+#define KESTRABIN_TESTS_DESKTOP_SESSION_H_
 
 #include <memory>
 #include <optional>
@@ -78,4 +78,4 @@ void expect_notice_dialog(const std::optional<AccessibleWindow>& notice,
 // user does.
 void press_ok(const std::vector<std::string>& env, int user = -1);
 
-#endif  // KESTRABIN_TESTS_SUPPORT_DESKTOP_SESSION_H_
+#endif  // KESTRABIN_TESTS_DESKTOP_SESSION_H_
