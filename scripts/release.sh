@@ -36,9 +36,13 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 arches=(x86_64 aarch64)
 rm -rf build/release-x86_64 build/release-aarch64 build/release-win32 build/release-stage
+# Each release preset configured afresh, built and packaged: the same three
+# steps for every preset, so said here once rather than as a workflow each.
 for preset in "${arches[@]/#/release-}" release-win32; do
   echo "=== $preset"
-  cmake --workflow --preset "$preset" --fresh
+  cmake --preset "$preset" --fresh
+  cmake --build --preset "$preset"
+  cpack --preset "$preset"
 done
 
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build/release-x86_64/CPackConfig.cmake)
