@@ -258,6 +258,13 @@ ReportingChild fork_reporting(const std::function<void(int ready)>& body) {
   return {pid, ready[0]};
 }
 
+void kill_and_reap(pid_t pid) {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options,
                       std::chrono::milliseconds timeout) {
   ChildProcess child(argv, options);

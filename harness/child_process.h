@@ -105,6 +105,10 @@ struct ReportingChild {
 // when `body` returns, if it has not exec'd or exited before.
 ReportingChild fork_reporting(const std::function<void(int ready)>& body);
 
+// Ends a child of this process at once and reaps it; nothing when `pid` is
+// not a child's (-1 from a fork that failed).
+void kill_and_reap(pid_t pid);
+
 // Runs a program to its end (at most `timeout`) and returns what it did.
 ChildResult run_child(const std::vector<std::string>& argv, const ChildOptions& options = {},
                       std::chrono::milliseconds timeout = std::chrono::seconds(20));

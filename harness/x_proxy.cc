@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "child_process.h"
 #include "x_server.h"
 
 namespace {
@@ -162,9 +163,4 @@ XProxy::XProxy(const std::string& server_display, ProxyCut cut) {
   }
 }
 
-XProxy::~XProxy() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-}
+XProxy::~XProxy() { kill_and_reap(pid_); }

@@ -61,11 +61,8 @@ XServer::XServer(const XServerOptions& options) {
 XServer::~XServer() { kill_now(); }
 
 void XServer::kill_now() {
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  kill_and_reap(pid_);
+  pid_ = -1;
 }
 
 std::vector<std::string> XServer::environment() const {

@@ -42,12 +42,7 @@ class LeaseHolder {
   }
   LeaseHolder(const LeaseHolder&) = delete;
   LeaseHolder& operator=(const LeaseHolder&) = delete;
-  ~LeaseHolder() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
+  ~LeaseHolder() { kill_and_reap(pid_); }
 
   bool holding() const { return holding_; }
 

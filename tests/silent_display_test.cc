@@ -72,10 +72,7 @@ class MuteCompositor {
   MuteCompositor(const MuteCompositor&) = delete;
   MuteCompositor& operator=(const MuteCompositor&) = delete;
   ~MuteCompositor() {
-    if (hanging_up_ > 0) {
-      kill(hanging_up_, SIGKILL);
-      waitpid(hanging_up_, nullptr, 0);
-    }
+    kill_and_reap(hanging_up_);
     close(fd_);
     unlink(path_.c_str());
   }
@@ -179,8 +176,6 @@ constexpr Way kKdialog{"Kdialog", "/usr/bin:/bin", "KDE"};
 constexpr Way kOwnDialog{"OwnDialog", "", ""};
 constexpr Way kStandIn{"StandIn", nullptr, "GNOME"};
 
-void PrintTo(const Way& way, std::ostream* os) { *os << way.name; }
-
 struct SilenceCase : cases::Named {
   Silence silence;
   Way way;
@@ -201,13 +196,20 @@ std::vector<SilenceCase> silence_cases(const std::vector<Way>& ways) {
   return cases;
 }
 
-class SilentDisplay : public testing::TestWithParam<SilenceCase> {
+// The session a row of a table runs in; each table's rows say it their way.
+const SilenceCase& session_of(const SilenceCase& c) { return c; }
+
+// A run in a fresh session of the row's silence, on a file it refuses (so
+// that the status is the run's own outcome), the notice going the row's way.
+template <typename Case>
+class InASilentSession : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override { ASSERT_TRUE(session_.ready()) << "the silent display could not be made"; }
 
   [[nodiscard]] ChildOptions options() const {
+    const Way& way = session_of(this->GetParam()).way;
     ChildOptions options;
-    options.environment = session_.environment(GetParam().way.path, GetParam().way.desktop);
+    options.environment = session_.environment(way.path, way.desktop);
     return options;
   }
 
@@ -216,9 +218,16 @@ class SilentDisplay : public testing::TestWithParam<SilenceCase> {
     return {kProgram, dir_ / "movie.swf"};
   }
 
-  SilentSession session_{GetParam().silence};
+  SilentSession session_{session_of(this->GetParam()).silence};
   ScratchDir dir_;
 };
+
+// The name of a row whose session is the point: its way to the notice.
+std::string way_name(const testing::TestParamInfo<SilenceCase>& param) {
+  return param.param.way.name;
+}
+
+class SilentDisplay : public InASilentSession<SilenceCase> {};
 
 TEST_P(SilentDisplay, EndsInAFewSecondsWithTheStatus) {
   const auto start = Clock::now();
@@ -254,22 +263,19 @@ std::string case_name(const TerminalCase& c) {
 
 void PrintTo(const TerminalCase& c, std::ostream* os) { *os << case_name(c); }
 
-class SilentDisplayWithATerminal : public testing::TestWithParam<TerminalCase> {};
+const SilenceCase& session_of(const TerminalCase& c) { return c.session; }
+
+class SilentDisplayWithATerminal : public InASilentSession<TerminalCase> {};
 
 TEST_P(SilentDisplayWithATerminal, TheNoticeGoesToTheTerminal) {
   const TerminalCase& c = GetParam();
-  const SilentSession session(c.session.silence);
-  ASSERT_TRUE(session.ready());
-  const ScratchDir dir;
-  write_file(dir / "movie.swf", "ZWS\x05");
-  ChildOptions options;
-  options.environment = session.environment(c.session.way.path, c.session.way.desktop);
+  ChildOptions options = this->options();
   options.terminal = Terminal::Pseudo;
   if (c.ignored_signal != 0) {
     options.ignored_signals = {c.ignored_signal};
   }
   const auto start = Clock::now();
-  ChildProcess child({kProgram, dir / "movie.swf"}, options);
+  ChildProcess child(not_a_movie(), options);
   if (c.ignored_signal != 0) {
     std::this_thread::sleep_for(1200ms);
     ASSERT_TRUE(child.running()) << "the set-up was over before the signal";
@@ -287,7 +293,7 @@ TEST_P(SilentDisplayWithATerminal, TheNoticeGoesToTheTerminal) {
   ASSERT_TRUE(run.exited) << "ended by signal " << run.signal;
   EXPECT_EQ(run.exit_code, status::kNotSwf);
   EXPECT_NE(run.out.find("[Kestrabin]\r\nFile is not swf file\r\n"), std::string::npos) << run.out;
-  EXPECT_FALSE(session.stand_in_ran()) << "a dialog tool was started on the mute display";
+  EXPECT_FALSE(session_.stand_in_ran()) << "a dialog tool was started on the mute display";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -304,18 +310,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A silent compositor beside a live X server: the compositor is passed over
 // after its few seconds, and the notice appears on X.
-class SilentWaylandBesideX : public testing::TestWithParam<Way> {};
+class SilentWaylandBesideX : public InASilentSession<SilenceCase> {};
 
 TEST_P(SilentWaylandBesideX, TheNoticeAppearsOnX) {
-  const SilentSession session(Silence::CompositorBesideX);
-  ASSERT_TRUE(session.ready());
-  const ScratchDir dir;
-  write_file(dir / "movie.swf", "ZWS\x05");
-  ChildOptions options;
-  options.environment = session.environment(GetParam().path, GetParam().desktop);
-  ChildProcess child({kProgram, dir / "movie.swf"}, options);
+  ChildProcess child(not_a_movie(), options());
 
-  const std::string window = wait_for_window(*session.live_x(), "Kestrabin", 15s);
+  const std::string window = wait_for_window(*session_.live_x(), "Kestrabin", 15s);
   ASSERT_FALSE(window.empty()) << "no notice on X within 15 s";
   EXPECT_TRUE(child.running()) << "the run did not wait for its notice";
   kill(child.pid(), SIGTERM);
@@ -324,10 +324,12 @@ TEST_P(SilentWaylandBesideX, TheNoticeAppearsOnX) {
   EXPECT_EQ(run.exit_code, status::kNotSwf);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, SilentWaylandBesideX, testing::Values(kZenity, kKdialog, kOwnDialog),
-                         [](const testing::TestParamInfo<Way>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SilentWaylandBesideX,
+    testing::Values(SilenceCase{{"BesideX"}, Silence::CompositorBesideX, kZenity},
+                    SilenceCase{{"BesideX"}, Silence::CompositorBesideX, kKdialog},
+                    SilenceCase{{"BesideX"}, Silence::CompositorBesideX, kOwnDialog}),
+    way_name);
 
 // A hang-up, Ctrl-C or kill while the display is being waited for ends the
 // notice, not the run: the status is the outcome's.
@@ -340,17 +342,13 @@ void PrintTo(const SignalCase& c, std::ostream* os) {
   *os << case_name(c.session) << " " << sigabbrev_np(c.signal);
 }
 
-class SignalDuringSetUp : public testing::TestWithParam<SignalCase> {};
+const SilenceCase& session_of(const SignalCase& c) { return c.session; }
+
+class SignalDuringSetUp : public InASilentSession<SignalCase> {};
 
 TEST_P(SignalDuringSetUp, TheStatusIsTheOutcomes) {
   const SignalCase& c = GetParam();
-  const SilentSession session(c.session.silence);
-  ASSERT_TRUE(session.ready());
-  const ScratchDir dir;
-  write_file(dir / "movie.swf", "ZWS\x05");
-  ChildOptions options;
-  options.environment = session.environment(c.session.way.path, c.session.way.desktop);
-  ChildProcess child({kProgram, dir / "movie.swf"}, options);
+  ChildProcess child(not_a_movie(), options());
 
   std::this_thread::sleep_for(1200ms);
   ASSERT_TRUE(child.running()) << "the set-up was over before the signal";
@@ -385,20 +383,15 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringSetUp, testing::ValuesIn(signal_ca
 
 // The caller's alarm (a watchdog around the run) is the caller's: the wait
 // for the display neither cancels nor takes it, and it ends the run on time.
-class InheritedAlarm : public testing::TestWithParam<Way> {};
+class InheritedAlarm : public InASilentSession<SilenceCase> {};
 
 TEST_P(InheritedAlarm, StillFires) {
-  const SilentSession session(Silence::XServer);
-  ASSERT_TRUE(session.ready());
-  const ScratchDir dir;
-  write_file(dir / "movie.swf", "ZWS\x05");
-  ChildOptions options;
-  options.environment = session.environment(GetParam().path, GetParam().desktop);
+  std::vector<std::string> argv{"/usr/bin/perl", "-e", "alarm 2; exec @ARGV or die"};
+  const std::vector<std::string> run_on = not_a_movie();
+  argv.insert(argv.end(), run_on.begin(), run_on.end());
 
   const auto start = Clock::now();
-  const ChildResult run =
-      run_child({"/usr/bin/perl", "-e", "alarm 2; exec @ARGV or die", kProgram, dir / "movie.swf"},
-                options, 20s);
+  const ChildResult run = run_child(argv, options(), 20s);
   const auto took = Clock::now() - start;
 
   EXPECT_FALSE(run.exited) << "the run outlived its alarm, status " << run.exit_code;
@@ -406,9 +399,9 @@ TEST_P(InheritedAlarm, StillFires) {
   EXPECT_LT(took, 2500ms);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, InheritedAlarm, testing::Values(kZenity, kOwnDialog),
-                         [](const testing::TestParamInfo<Way>& param) {
-                           return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, InheritedAlarm,
+                         testing::Values(SilenceCase{{"SilentX"}, Silence::XServer, kZenity},
+                                         SilenceCase{{"SilentX"}, Silence::XServer, kOwnDialog}),
+                         way_name);
 
 }  // namespace

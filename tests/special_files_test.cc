@@ -157,9 +157,8 @@ class FifoPeer {
   FifoPeer(const FifoPeer&) = delete;
   FifoPeer& operator=(const FifoPeer&) = delete;
   ~FifoPeer() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
+    if (!reaped_) {
+      kill_and_reap(pid_);
     }
   }
 
