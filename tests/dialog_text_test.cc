@@ -14,6 +14,7 @@
 #include "named_case.h"
 // clang-format off
 #include <X11/Xlib.h>
+#include "cell_font.h"
 #include "notice/linux/desktop/tool_text.h"
 #include "notice/linux/x11/x11_wide_text.h"
 // clang-format on
@@ -81,19 +82,6 @@ INSTANTIATE_TEST_SUITE_P(Texts, UnbrokenRun,
                                          RunCase{"OneLongName", "/" + std::string(70, 'n'), 70}),
                          CaseName());
 
-// A font whose every character is `width` pixels wide, as a character-cell
-// font on the server is.
-XFontStruct fixed_width_font(short width) {
-  XFontStruct font{};
-  font.min_byte1 = 0;
-  font.max_byte1 = 0xff;
-  font.min_char_or_byte2 = 0;
-  font.max_char_or_byte2 = 0xff;
-  font.min_bounds.width = width;
-  font.max_bounds.width = width;
-  return font;
-}
-
 std::vector<XChar2b> decoded(std::string_view text) {
   std::vector<XChar2b> chars(text.size());
   chars.resize(decode_utf8(text, chars));
@@ -128,7 +116,7 @@ class WideTextWrap : public testing::TestWithParam<WrapCase> {};
 TEST_P(WideTextWrap, BreaksWhereAPersonWouldWithinTheWidth) {
   const WrapCase& c = GetParam();
   constexpr short kCharWidth = 7;
-  XFontStruct font = fixed_width_font(kCharWidth);
+  XFontStruct font = cell_font(kCharWidth);
   const std::vector<XChar2b> chars = decoded(c.text);
   std::array<WideLine, 8> lines{};
   const std::size_t count = wrap_wide_text(chars, c.max_width * kCharWidth, &font, lines);
@@ -153,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(WideTextWrap, CountsLinesPastItsRoom) {
-  XFontStruct font = fixed_width_font(7);
+  XFontStruct font = cell_font(7);
   const std::vector<XChar2b> chars = decoded("a\nb\nc\nd");
   std::array<WideLine, 2> lines{};
   EXPECT_EQ(wrap_wide_text(chars, 100, &font, lines), 4U);

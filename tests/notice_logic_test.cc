@@ -22,6 +22,7 @@
 // clang-format off
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
+#include "cell_font.h"
 #include "notice/linux/desktop/dialog_tool.h"
 #include "notice/linux/desktop/path_lookup.h"
 #include "notice/linux/x11/x11_dpi_sources.h"
@@ -360,21 +361,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ClipCase{"BelowTheScreen", {0, 768, 100, 100}, std::nullopt},
                     ClipCase{"Empty", {10, 10, 0, 0}, std::nullopt}),
     CaseName());
-
-// A font whose every character is `width` pixels wide and `height` high,
-// as a character-cell font on the server is; Xlib measures it in process.
-XFontStruct cell_font(short width, short ascent, short descent) {
-  XFontStruct font{};
-  font.min_byte1 = 0;
-  font.max_byte1 = 0xff;
-  font.min_char_or_byte2 = 0;
-  font.max_char_or_byte2 = 0xff;
-  font.min_bounds.width = width;
-  font.max_bounds.width = width;
-  font.ascent = ascent;
-  font.descent = descent;
-  return font;
-}
 
 constexpr short kCell = 8;  // pixels a character, in the font below
 constexpr short kAscent = 11;

@@ -8,9 +8,7 @@
 
 struct NoticeText;
 
-// Internal to each file that includes it (desktop_dialog.cc and its in-process
-// test): the program compiles these as its own, the same bytes as when
-// desktop_dialog.cc held them.
+// Internal to each includer, desktop_dialog.cc and its test.
 // NOLINTBEGIN(cert-dcl59-cpp,misc-definitions-in-headers)
 namespace {
 

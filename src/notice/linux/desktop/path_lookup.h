@@ -13,9 +13,7 @@
 
 // Which desktop this is and where its dialog tools are, read from the
 // environment's colon-separated lists (XDG_CURRENT_DESKTOP, PATH). Internal
-// to each file that includes it (desktop_dialog.cc and its in-process test):
-// the program compiles these as its own, the same bytes as when
-// desktop_dialog.cc held them.
+// to each includer, desktop_dialog.cc and its test.
 // NOLINTBEGIN(cert-dcl59-cpp,misc-definitions-in-headers)
 namespace {
 

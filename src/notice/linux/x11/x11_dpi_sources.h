@@ -8,19 +8,17 @@
 
 // The two places a resolution is read from, the desktop's resource and the
 // monitor's size, each giving dots per inch or 0 when it says nothing usable.
-// Pure, so that a test reads them in its own process. Internal to each file
-// that includes it (x11_dpi.cc and that test): the program compiles them as
-// its own, the same bytes as when x11_dpi.cc held them.
+// Internal to each includer, x11_dpi.cc and its test (docs/DEVELOPMENT.md).
 // NOLINTBEGIN(cert-dcl59-cpp,misc-definitions-in-headers)
 namespace {
 
 // Outside this range a value is a mistake (a monitor reporting its size in
 // centimetres, say), not a screen anyone reads from.
-constexpr double kLowestDpi = 48.0;
-constexpr double kHighestDpi = 480.0;
-constexpr double kMillimetresPerInch = 25.4;
-
-bool plausible_dpi(double dpi) { return dpi >= kLowestDpi && dpi <= kHighestDpi; }
+bool plausible_dpi(double dpi) {
+  constexpr double kLowestDpi = 48.0;
+  constexpr double kHighestDpi = 480.0;
+  return dpi >= kLowestDpi && dpi <= kHighestDpi;
+}
 
 const char* skip_blanks(const char* p) {
   while (*p == ' ' || *p == '\t') {
@@ -53,6 +51,7 @@ double resource_dpi(const char* resources) {
 
 // The monitor's own, from its height in pixels and in millimetres.
 double measured_dpi(const MonitorArea& monitor) {
+  constexpr double kMillimetresPerInch = 25.4;
   if (monitor.height_mm <= 0) {
     return 0.0;
   }

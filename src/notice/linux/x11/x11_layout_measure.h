@@ -16,9 +16,7 @@
 
 // How large the dialog is in fonts already loaded, and how much it must
 // shrink to fit its monitor: arithmetic on the fonts' metrics, no request to
-// the server. Internal to each file that includes it (x11_layout.cc and its
-// in-process test): the program compiles these as its own, the same bytes as
-// when x11_layout.cc held them.
+// the server. Internal to each includer, x11_layout.cc and its test.
 // NOLINTBEGIN(cert-dcl59-cpp,misc-definitions-in-headers)
 namespace {
 
