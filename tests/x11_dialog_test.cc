@@ -572,18 +572,6 @@ TEST(DialogServerLoss, EndsWithinTwoSecondsWithTheStatus) {
   EXPECT_EQ(read_file(dir / "movie.swf"), "FWS\x09");
 }
 
-// A display that cannot be opened falls back to the terminal, and here there
-// is none: the notice fails at once and the status stands.
-TEST(DialogNoServer, UnreachableDisplayIsNoNotice) {
-  ScratchDir dir;
-  write_file(dir / "movie.swf", "CWS\x06");
-  ChildOptions options;
-  options.environment = {"PATH=" + dir.path(), "DISPLAY=:999"};
-  const ChildResult run = run_child({kProgram, dir / "movie.swf"}, options, 5s);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(read_file(dir / "movie.swf"), "CWS\x09");
-}
-
 struct ScaleCase : cases::Named {
   const char* monitor;   // xrandr's geometry, with millimetres, of the one monitor; empty: Xvfb's
   const char* resource;  // the desktop's resources; empty: none
@@ -764,45 +752,67 @@ INSTANTIATE_TEST_SUITE_P(
                           "not swf file\n", "abcd"}),
     CaseName());
 
-// A display that accepts the connection and never answers holds the run up
-// for a few seconds, not for ever.
-TEST(DialogSilentDisplay, EndsPatchedWithinFifteenSeconds) {
-  const XProxy proxy("", ProxyCut::NeverAnswer);
-  ASSERT_TRUE(proxy.running());
-  ScratchDir dir;
-  write_file(dir / "movie.swf", "FWS\x05");
-  ChildOptions options;
-  options.environment = {"PATH=" + dir.path(), "DISPLAY=" + proxy.display()};
+// Displays that are no display: one nobody listens at, one that accepts the
+// connection and never answers (it holds the run up for a few seconds, not
+// for ever), and a server that admits only clients with its cookie, which
+// refuses us (xcb would write the server's reason to standard error). There
+// is no terminal either: the notice fails, silently, and the status stands.
+enum class NoDisplay { Unreachable, Silent, Refusing };
 
-  const ChildResult run = run_child({kProgram, dir / "movie.swf"}, options, 15s);
+struct NoDisplayCase : cases::Named {
+  NoDisplay display;
+  const char* movie;  // the file's first bytes
+};
+
+class DialogNoDisplay : public testing::TestWithParam<NoDisplayCase> {
+ protected:
+  // The DISPLAY the run is given; empty when its server could not be made.
+  std::string display_for(NoDisplay display) {
+    switch (display) {
+      case NoDisplay::Unreachable:
+        return ":999";
+      case NoDisplay::Silent:
+        proxy_ = std::make_unique<XProxy>("", ProxyCut::NeverAnswer);
+        return proxy_->running() ? proxy_->display() : "";
+      case NoDisplay::Refusing: {
+        const std::string cookies = dir_ / "cookies";
+        run_child({"/usr/bin/xauth", "-f", cookies, "add", ":0", "MIT-MAGIC-COOKIE-1",
+                   "0123456789abcdef0123456789abcdef"});
+        XServerOptions options;
+        options.auth_file = cookies;
+        server_ = std::make_unique<XServer>(options);
+        return file_exists(cookies) && server_->running() ? server_->display() : "";
+      }
+    }
+    return "";
+  }
+
+  ScratchDir dir_;
+  std::unique_ptr<XProxy> proxy_;
+  std::unique_ptr<XServer> server_;
+};
+
+TEST_P(DialogNoDisplay, PatchesAndSaysNothing) {
+  const NoDisplayCase& c = GetParam();
+  const std::string display = display_for(c.display);
+  ASSERT_FALSE(display.empty()) << "the display could not be made";
+  write_file(dir_ / "movie.swf", c.movie);
+  ChildOptions options;
+  options.environment = {"PATH=" + dir_.path(), "DISPLAY=" + display};
+
+  const ChildResult run = run_child({kProgram, dir_ / "movie.swf"}, options, 15s);
 
   EXPECT_FALSE(run.timed_out) << "still waiting for the display";
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(read_file(dir / "movie.swf"), "FWS\x09");
+  EXPECT_EQ(read_file(dir_ / "movie.swf"), patched(c.movie));
 }
 
-// A server that admits only clients with its cookie refuses us; xcb would
-// write the server's reason to standard error.
-TEST(DialogRefusingServer, IsNoDisplayAndSaysNothing) {
-  ScratchDir dir;
-  const std::string cookies = dir / "cookies";
-  run_child({"/usr/bin/xauth", "-f", cookies, "add", ":0", "MIT-MAGIC-COOKIE-1",
-             "0123456789abcdef0123456789abcdef"});
-  ASSERT_TRUE(file_exists(cookies));
-  XServerOptions server_options;
-  server_options.auth_file = cookies;
-  XServer server(server_options);
-  ASSERT_TRUE(server.running());
-  write_file(dir / "movie.swf", "FWS\x05");
-  ChildOptions options;
-  options.environment = {"PATH=" + dir.path(), "DISPLAY=" + server.display()};
-
-  const ChildResult run = run_child({kProgram, dir / "movie.swf"}, options, 15s);
-
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(read_file(dir / "movie.swf"), "FWS\x09");
-}
+INSTANTIATE_TEST_SUITE_P(Displays, DialogNoDisplay,
+                         testing::Values(NoDisplayCase{"Unreachable", NoDisplay::Unreachable,
+                                                       "CWS\x06"},
+                                         NoDisplayCase{"Silent", NoDisplay::Silent, "FWS\x05"},
+                                         NoDisplayCase{"Refusing", NoDisplay::Refusing, "FWS\x05"}),
+                         CaseName());
 
 }  // namespace
