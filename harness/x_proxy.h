@@ -24,8 +24,8 @@ class XProxy {
   XProxy& operator=(const XProxy&) = delete;
   ~XProxy();
 
-  bool running() const { return pid_ > 0; }
-  const std::string& display() const { return display_; }
+  [[nodiscard]] bool running() const { return pid_ > 0; }
+  [[nodiscard]] const std::string& display() const { return display_; }
 
  private:
   pid_t pid_ = -1;
