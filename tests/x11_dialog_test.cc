@@ -47,19 +47,28 @@ struct Box {
   int height = 0;
 };
 
-// Where a screenshot has pixels of exactly `colour`: the box around them, or
-// nothing when there are none; with `above`, only in the rows above that one.
+// ImageMagick's convert, reading `shot` (only its rows above `above`, when
+// given) as a mask: white where a pixel is exactly `colour`, black elsewhere.
 // Core fonts are drawn without smoothing, so every pixel of the text is the
-// colour it was drawn in.
-std::optional<Box> pixels_of(const std::string& shot, const std::string& colour,
-                             std::optional<int> above = std::nullopt) {
+// colour it was drawn in. The caller adds what to make of the mask.
+std::vector<std::string> mask_of(const std::string& shot, const std::string& colour,
+                                 std::optional<int> above) {
   std::vector<std::string> convert{"/usr/bin/convert", shot};
   if (above.has_value()) {
     convert.insert(convert.end(),
                    {"-crop", "100000x" + std::to_string(*above) + "+0+0", "+repage"});
   }
-  convert.insert(convert.end(), {"-fill", "black", "+opaque", colour, "-fill", "white", "-opaque",
-                                 colour, "-format", "%@ %[fx:maxima]", "info:"});
+  convert.insert(convert.end(),
+                 {"-fill", "black", "+opaque", colour, "-fill", "white", "-opaque", colour});
+  return convert;
+}
+
+// Where a screenshot has pixels of exactly `colour`: the box around them, or
+// nothing when there are none; with `above`, only in the rows above that one.
+std::optional<Box> pixels_of(const std::string& shot, const std::string& colour,
+                             std::optional<int> above = std::nullopt) {
+  std::vector<std::string> convert = mask_of(shot, colour, above);
+  convert.insert(convert.end(), {"-format", "%@ %[fx:maxima]", "info:"});
   const std::string trimmed = run_child(convert).out;
   // "WIDTHxHEIGHT+X+Y BRIGHTEST"
   std::istringstream fields(trimmed);
@@ -84,24 +93,15 @@ std::optional<Box> text_above_button(const std::string& shot) {
   return pixels_of(shot, kTextColour, button->y);
 }
 
-// How many rows the notice's first line of text takes in a screenshot, from
-// its tallest letter to its lowest descender: the rows with any text pixel,
-// up to the first without, each row squeezed to one pixel.
-int first_line_height(const std::string& shot) {
-  const auto button = pixels_of(shot, kButtonEdgeColour);
-  if (!button.has_value()) {
-    return 0;
-  }
-  const std::string rows = std::to_string(button->y);
-  const std::string profile =
-      run_child({"/usr/bin/convert", shot,          "-crop", "100000x" + rows + "+0+0",
-                 "+repage",          "-fill",       "black", "+opaque",
-                 kTextColour,        "-fill",       "white", "-opaque",
-                 kTextColour,        "-colorspace", "gray",  "-scale",
-                 "1x" + rows + "!",  "-depth",      "16",    "txt:-"})
-          .out;
+// How many rows the notice's first line of text takes in a screenshot's rows
+// above `above`, from its tallest letter to its lowest descender: the rows
+// with any text pixel, up to the first without, each row squeezed to one pixel.
+int first_line_height(const std::string& shot, int above) {
+  std::vector<std::string> convert = mask_of(shot, kTextColour, above);
+  convert.insert(convert.end(), {"-colorspace", "gray", "-scale",
+                                 "1x" + std::to_string(above) + "!", "-depth", "16", "txt:-"});
   // One line a row after the header: "0,ROW: (VALUE,...".
-  std::istringstream lines(profile);
+  std::istringstream lines(run_child(convert).out);
   int height = 0;
   for (std::string line; std::getline(lines, line);) {
     const std::size_t open = line.find(": (");
@@ -691,13 +691,15 @@ TEST_P(DialogSmallScreen, FitsOnTheScreenInLegibleText) {
   EXPECT_LE(g.at("Y") + g.at("HEIGHT"), c.height);
   const std::string shot = std::string("dialog-small-screen-") + c.name + ".png";
   x_tool(server, {"import", "-window", window, shot});
-  const auto text = text_above_button(shot);
+  const auto ok = pixels_of(shot, kButtonEdgeColour);
+  ASSERT_TRUE(ok.has_value()) << "no OK button drawn";
+  const auto text = pixels_of(shot, kTextColour, ok->y);
   ASSERT_TRUE(text.has_value()) << "no text above OK";
   constexpr int kSmallestLinePixels = 11;
   // "usage: Drag&Drop ..." from the top of D to the foot of g at 11 pixels.
   constexpr int kSmallestGlyphRows = 9;
   EXPECT_GE(text->height, 3 * kSmallestLinePixels);
-  EXPECT_GE(first_line_height(shot), kSmallestGlyphRows);
+  EXPECT_GE(first_line_height(shot, ok->y), kSmallestGlyphRows);
   press(server, "Return");
   EXPECT_EQ(child->finish(5s).exit_code, status::kUsage);
 }
