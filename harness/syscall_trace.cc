@@ -48,9 +48,7 @@ TracedRun run_under_strace(const std::vector<std::string>& argv,
   full.insert(full.end(), strace_options.begin(), strace_options.end());
   full.emplace_back("--");
   full.insert(full.end(), argv.begin(), argv.end());
-  // LeakSanitizer cannot run under a tracer; the sanitizer build otherwise
-  // ends every traced run with its own error.
-  options.environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  allow_tracing(options);
   TracedRun traced;
   traced.run = run_child(full, options, timeout);
   traced.calls = read_log(log);
@@ -76,6 +74,10 @@ std::string first_fd_path(const Syscall& call) {
 bool is_open(const Syscall& call) { return call.name == "openat" || call.name == "open"; }
 
 }  // namespace
+
+void allow_tracing(ChildOptions& options) {
+  options.environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+}
 
 TracedRun run_traced(const std::vector<std::string>& argv, const std::string& inject,
                      ChildOptions options, std::chrono::milliseconds timeout) {

@@ -21,6 +21,11 @@ struct TracedRun {
   std::vector<Syscall> calls;  // in the order they were made
 };
 
+// Makes `options` fit for a program run under a tracer: LeakSanitizer cannot
+// run under one, and the sanitizer build would otherwise end the run with its
+// own error.
+void allow_tracing(ChildOptions& options);
+
 // Runs `argv` under strace, logging the calls that touch files. `inject` is
 // an strace fault expression such as "read:error=EIO:when=1", or empty for none.
 // A run still going at `timeout` is killed with its tracer.

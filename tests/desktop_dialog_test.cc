@@ -27,6 +27,7 @@
 #include "desktop_session.h"
 #include "outcome_checks.h"
 #include "scratch_dir.h"
+#include "syscall_trace.h"
 #include "x_proxy.h"
 #include "x_server.h"
 
@@ -704,8 +705,7 @@ TEST_P(SignalBetweenTwoWays, EndsTheNoticeBeforeTheTerminal) {
   ChildOptions options = with_environment(session.environment());
   options.environment[0] = "PATH=" + (dir / "bin");
   options.terminal = Terminal::Pseudo;
-  // LeakSanitizer cannot run under a tracer: the sanitizer build would fail the run.
-  options.environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+  allow_tracing(options);
   write_file(dir / "movie.swf", "ZWS\x05");
   ChildProcess child({"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=execve", "-P",
                       dir / "bin/zenity", "-e", "inject=execve:delay_enter=1500000", "--", kProgram,

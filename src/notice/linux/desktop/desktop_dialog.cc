@@ -1,8 +1,5 @@
 #include "notice/linux/desktop/desktop_dialog.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <climits>

@@ -31,7 +31,7 @@ void close_display(Display* display);
 // Opens the display that DISPLAY names with open_display while `console`
 // keeps the console quiet; the caller keeps `console` for as long as it uses
 // the display. Answers with `display` set, for the caller to close; otherwise
-// what a check of the display would say, with `display` left alone.
+// what a check of the display would say, and no display is left open.
 inline DisplayReach open_quietly(const QuietConsole& console, const NoticeInterrupts& interrupts,
                                  Display*& display) {
   if (!console.quiet()) {
