@@ -28,6 +28,14 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+bool write_program(const std::string& folder, const std::string& name, const std::string& text,
+                   mode_t mode) {
+  mkdir(folder.c_str(), 0755);
+  const std::string path = folder + "/" + name;
+  write_file(path, text);
+  return chmod(path.c_str(), mode) == 0;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

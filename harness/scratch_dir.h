@@ -1,6 +1,8 @@
 #ifndef KESTRABIN_HARNESS_SCRATCH_DIR_H_
 #define KESTRABIN_HARNESS_SCRATCH_DIR_H_
 
+#include <sys/types.h>
+
 #include <string>
 
 // A fresh directory under the build tree for one test, removed afterwards.
@@ -20,6 +22,11 @@ class ScratchDir {
 };
 
 void write_file(const std::string& path, const std::string& bytes);
+// Writes `text` as the file `name` in `folder`, which it makes if need be,
+// with `mode`: a stand-in program, by default executable. False when the file
+// could not be given its mode.
+bool write_program(const std::string& folder, const std::string& name, const std::string& text,
+                   mode_t mode = 0755);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 

@@ -143,9 +143,7 @@ class XSessionTest : public testing::Test {
 // `mode`: a stand-in for a dialog tool.
 void write_tool(const std::string& bin, const std::string& name, const std::string& script,
                 mode_t mode = 0755) {
-  mkdir(bin.c_str(), 0755);
-  write_file(bin + "/" + name, script);
-  ASSERT_EQ(chmod((bin + "/" + name).c_str(), mode), 0) << name;
+  ASSERT_TRUE(write_program(bin, name, script, mode)) << name;
 }
 
 // Both streams of a zenity that then shows the real dialog carry noise: none

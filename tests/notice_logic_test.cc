@@ -100,13 +100,10 @@ struct PathCase : cases::Named {
 class FindOnPath : public testing::TestWithParam<PathCase> {
  protected:
   void SetUp() override {
-    for (const char* folder : {"tools", "plain", "dir", "dir/tool"}) {
-      ASSERT_EQ(mkdir((dir_ / folder).c_str(), 0755), 0) << folder;
-    }
-    write_file(dir_ / "tools/tool", "#!/bin/sh\n");
-    ASSERT_EQ(chmod((dir_ / "tools/tool").c_str(), 0755), 0);
-    write_file(dir_ / "plain/tool", "#!/bin/sh\n");
-    ASSERT_EQ(chmod((dir_ / "plain/tool").c_str(), 0644), 0);
+    ASSERT_TRUE(write_program(dir_ / "tools", "tool", "#!/bin/sh\n"));
+    ASSERT_TRUE(write_program(dir_ / "plain", "tool", "#!/bin/sh\n", 0644));
+    ASSERT_EQ(mkdir((dir_ / "dir").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_ / "dir/tool").c_str(), 0755), 0);
   }
 
   // `text` with each "{NAME}" made the scratch tree's folder NAME.

@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -101,9 +100,8 @@ class SilentSession {
  public:
   explicit SilentSession(Silence silence) {
     env_ = {"LC_ALL=C", "HOME=" + home_.path(), "XDG_RUNTIME_DIR=" + runtime_.path()};
-    mkdir(stand_in_.c_str(), 0755);
-    write_file(stand_in_ + "/zenity", "#!/bin/sh\n: >\"$0.ran\"\nexit 0\n");
-    chmod((stand_in_ + "/zenity").c_str(), 0755);
+    const bool stand_in_written =
+        write_program(stand_in_, "zenity", "#!/bin/sh\n: >\"$0.ran\"\nexit 0\n");
     switch (silence) {
       case Silence::XServer:
         x_ = std::make_unique<XProxy>("", ProxyCut::NeverAnswer);
@@ -132,6 +130,7 @@ class SilentSession {
         env_.push_back("XAUTHORITY=" + (home_ / "Xauthority"));
         break;
     }
+    ready_ = ready_ && stand_in_written;
   }
 
   [[nodiscard]] bool ready() const { return ready_; }
