@@ -54,7 +54,17 @@ inline ChildResult run_in_prefix(const std::vector<std::string>& args,
   options.environment.insert(options.environment.end(), extra_environment.begin(),
                              extra_environment.end());
   options.working_directory = working_directory;
-  return run_child(g_prefix->command(args), options, timeout);
+  ChildResult run = run_child(g_prefix->command(args), options, timeout);
+  // Wine hands a program it cannot start at once to start.exe, which on a
+  // loaded machine can fail too, before the program has run at all: that
+  // launch tells nothing of the program, and is made once more.
+  constexpr const char* kNotStarted =
+      "Application could not be started, or no application associated with the specified file.";
+  if (run.out.find(kNotStarted) != std::string::npos ||
+      run.err.find(kNotStarted) != std::string::npos) {
+    run = run_child(g_prefix->command(args), options, timeout);
+  }
+  return run;
 }
 
 // What the shortcut `lnk` (a Windows path) holds, read through the shell by
