@@ -2,6 +2,13 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# The Debian 13 root that scripts/debian13-root.sh makes, where suites run the
+# program with today's dialog tools; the script alone says where it is.
+execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/debian13-root.sh --path
+                OUTPUT_VARIABLE kestrabin_debian13_root OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(KESTRABIN_DEBIAN13_ROOT "${kestrabin_debian13_root}" CACHE PATH
+    "The Debian 13 root the suites run today's dialog tools in")
+
 # kestrabin_suite(name [library...] [LABELS label...] [PROPERTIES name value...]
 #                 [PER_WINDOWS_BUILD])
 # A GoogleTest suite built from name.cc in the calling folder, with the

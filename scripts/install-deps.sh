@@ -41,6 +41,8 @@ test_packages=(
   # the desktop dialog suite: a session bus with its accessibility bus, read
   # as a screen reader does; KDE's dialog tool; a headless Wayland compositor
   dbus at-spi2-core python3-pyatspi kdialog weston
+  # the Debian 13 root of today's desktops (scripts/debian13-root.sh)
+  debootstrap
 )
 
 # Each static X archive the Linux program links (the foreach in
@@ -72,7 +74,10 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  $build_only || as_root "$(dirname "$0")/debian13-root.sh"
+  exit 0
+fi
 
 echo "installing: ${missing[*]}"
 # Packages of another architecture (wine32:i386, the arm64 X archives) need
@@ -84,3 +89,5 @@ for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' 
 done
 as_root apt-get update -q
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Today's desktops, in a Debian 13 root of their own (kept between runs).
+$build_only || as_root "$(dirname "$0")/debian13-root.sh"

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
 #include "console_text.h"
 
 #include "notice/linux/desktop/dialog_tool.h"
+#include "notice/linux/desktop/needed_library.h"
 #include "notice/linux/desktop/path_lookup.h"
 #include "notice/linux/desktop/subprocess.h"
 #include "notice/linux/desktop/tool_text.h"
@@ -59,28 +61,36 @@ bool join(std::array<char, N>& buffer, const char* option, const char* value) {
 // GTK, which breaks lines only at blanks and '/', within its dialog's width.
 constexpr std::size_t kLongestWrappableRun = 60;
 
-// GTK's message dialog, with no icon: the Windows box has none, and zenity's
-// information icon would stand over failures too. --no-markup shows "&" and
-// "<" as typed; --ok-label names the one button OK in every locale. Lines
-// longer than the dialog wrap at blanks and '/'; a path with a name too long
-// to wrap is shortened in the middle on the screen instead, and is read
-// whole by screen readers.
+// zenity on GTK 3 draws no icon for an empty icon name, as the Windows box
+// has none; zenity 4 draws the theme's missing-image sign for any name it
+// cannot find, empty or not, and so keeps its own icon: the information
+// sign, or the error sign for a failure. Which GTK it is linked against is
+// read from its file, as running it to ask would cost a second start.
+constexpr std::string_view kGtk3 = "libgtk-3.so.0";
+
+// GTK's message dialog. --no-markup shows "&" and "<" as typed; --ok-label
+// names the one button OK in every locale. Lines longer than the dialog wrap
+// at blanks and '/'; a path with a name too long to wrap is shortened in the
+// middle on the screen instead, and is read whole by screen readers.
 bool zenity_arguments(const NoticeText& notice, Command& command) {
   const std::string_view console = unseen_console_text(notice, command.console);
   if (!join(command.title, "--title=", notice.caption) ||
       !compose_tool_text(command.text, "--text=", notice.text, console)) {
     return false;
   }
+  const bool without_icon = program_needs_library(command.path.data(), kGtk3);
   const bool too_long_to_wrap = longest_unbroken_run(console) > kLongestWrappableRun;
-  command.argv = {"zenity",
-                  command.title.data(),
-                  "--info",
-                  "--icon-name=",
-                  "--no-markup",
-                  "--ok-label=OK",
-                  command.text.data(),
-                  too_long_to_wrap ? "--ellipsize" : nullptr,
-                  nullptr};
+  std::size_t count = 0;
+  for (const char* argument : std::initializer_list<const char*>{
+           "zenity", command.title.data(),
+           !without_icon && reports_failure(notice) ? "--error" : "--info",
+           without_icon ? "--icon-name=" : nullptr, "--no-markup", "--ok-label=OK",
+           command.text.data(), too_long_to_wrap ? "--ellipsize" : nullptr}) {
+    if (argument != nullptr) {
+      command.argv[count++] = argument;
+    }
+  }
+  command.argv[count] = nullptr;
   return true;
 }
 
