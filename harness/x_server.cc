@@ -40,6 +40,9 @@ XServer::XServer(const XServerOptions& options) {
     if (!options.auth_file.empty()) {
       argv.insert(argv.end(), {"-auth", options.auth_file});
     }
+    if (!options.font_path.empty()) {
+      argv.insert(argv.end(), {"-fp", options.font_path});
+    }
     // The pipe's end must outlive the exec: Xvfb writes the display to it.
     fcntl(ready, F_SETFD, 0);
     std::vector<char*> args = c_strings(argv);

@@ -1,6 +1,6 @@
 // The dialogs' text, in the same process: what the desktop's tools are
-// given, and how our own dialog decodes and wraps the console text. The
-// wrapping is measured with a font of fixed-width characters made here, as
+// given, and how our own dialog decodes, shows and wraps the console text.
+// The wrapping is measured with fonts of fixed-width characters made here, as
 // Xlib measures a server's font, so no server is needed.
 // Xlib's headers come last: they define None, a name GoogleTest and the
 // suites' helpers use.
@@ -16,6 +16,7 @@
 #include <X11/Xlib.h>
 #include "cell_font.h"
 #include "notice/linux/desktop/tool_text.h"
+#include "notice/linux/x11/x11_shown_text.h"
 #include "notice/linux/x11/x11_wide_text.h"
 // clang-format on
 
@@ -109,6 +110,7 @@ struct WrapCase : cases::Named {
   std::string text;
   int max_width;  // in characters of the font below
   std::vector<std::string> lines;
+  bool latin_font = false;  // a font of printable ASCII alone, else one of every character
 };
 
 class WideTextWrap : public testing::TestWithParam<WrapCase> {};
@@ -116,10 +118,12 @@ class WideTextWrap : public testing::TestWithParam<WrapCase> {};
 TEST_P(WideTextWrap, BreaksWhereAPersonWouldWithinTheWidth) {
   const WrapCase& c = GetParam();
   constexpr short kCharWidth = 7;
-  XFontStruct font = cell_font(kCharWidth);
+  XFontStruct every = cell_font(kCharWidth);
+  PartialCellFont latin(kCharWidth, printable_ascii());
+  XFontStruct* font = c.latin_font ? latin.get() : &every;
   const std::vector<XChar2b> chars = decoded(c.text);
   std::array<WideLine, 8> lines{};
-  const std::size_t count = wrap_wide_text(chars, c.max_width * kCharWidth, &font, lines);
+  const std::size_t count = wrap_wide_text(chars, c.max_width * kCharWidth, font, lines);
   ASSERT_EQ(count, c.lines.size());
   for (std::size_t i = 0; i < count && i < lines.size(); ++i) {
     EXPECT_EQ(encoded(chars, lines[i]), c.lines[i]) << "line " << i;
@@ -137,7 +141,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Letters, not bytes, fill the width.
         WrapCase{"TwoBytesALetter", "/фильмы/кино", 8, {"/фильмы/", "кино"}},
         // Narrower than one letter: one letter a line, never none.
-        WrapCase{"NarrowerThanALetter", "abc", 0, {"a", "b", "c"}}),
+        WrapCase{"NarrowerThanALetter", "abc", 0, {"a", "b", "c"}},
+        // A letter the font lacks takes the width of "<U+0444>", eight characters.
+        WrapCase{"CodePointsMeasured", "ab/фф", 12, {"ab/", "ф", "ф"}, true},
+        // ... and is never split: one a line when it is wider than the line.
+        WrapCase{"CodePointNeverSplit", "фa", 4, {"ф", "a"}, true}),
     CaseName());
 
 TEST(WideTextWrap, CountsLinesPastItsRoom) {
@@ -146,6 +154,85 @@ TEST(WideTextWrap, CountsLinesPastItsRoom) {
   std::array<WideLine, 2> lines{};
   EXPECT_EQ(wrap_wide_text(chars, 100, &font, lines), 4U);
   EXPECT_EQ(encoded(chars, lines[1]), "b");
+}
+
+// Whether a font has a glyph, read from its metrics as Xlib reads them: a
+// font with rows 0x00 to 0x04 and columns 0x41 to 0x5a, of which only A, Z
+// and U+0444 are drawn.
+struct GlyphCase : cases::Named {
+  char16_t c;
+  bool has;
+};
+
+class FontGlyph : public testing::TestWithParam<GlyphCase> {};
+
+TEST_P(FontGlyph, IsThereOnlyWhereTheFontDrawsIt) {
+  PartialCellFont font(7, u"AZ\u0444");
+  const char16_t c = GetParam().c;
+  EXPECT_EQ(has_glyph(font.get(), XChar2b{static_cast<unsigned char>(c >> 8U),
+                                          static_cast<unsigned char>(c & 0xffU)}),
+            GetParam().has);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, FontGlyph,
+                         testing::Values(GlyphCase{"FirstColumn", u'A', true},
+                                         GlyphCase{"LastColumn", u'Z', true},
+                                         GlyphCase{"InALaterRow", u'\u0444', true},
+                                         GlyphCase{"ZeroMetrics", u'B', false},
+                                         // Column A, as in the first row, but not drawn.
+                                         GlyphCase{"ZeroMetricsInALaterRow", u'\u0441', false},
+                                         GlyphCase{"BeforeTheColumns", u'@', false},
+                                         GlyphCase{"AfterTheColumns", u'[', false},
+                                         GlyphCase{"AfterTheRows", u'\u0544', false}),
+                         CaseName());
+
+// A font whose characters all have one size sends no metrics of each: the
+// server does not say which it lacks, and every one in its range counts.
+TEST(FontGlyph, EveryCharacterOfACellFontInItsRange) {
+  XFontStruct font = cell_font(7);
+  font.max_byte1 = 0x04;
+  EXPECT_TRUE(has_glyph(&font, XChar2b{0x04, 0x44}));
+  EXPECT_FALSE(has_glyph(&font, XChar2b{0x05, 0x44}));
+}
+
+// What a font of printable ASCII alone shows of a text, given `room` for it.
+struct ShownCase : cases::Named {
+  std::string text;
+  std::size_t room;
+  std::string shown;
+  std::size_t read;  // characters of the text
+};
+
+class ShownText : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(ShownText, ShowsWhatTheFontLacksAsItsCodePoint) {
+  const ShownCase& c = GetParam();
+  PartialCellFont font(7, printable_ascii());
+  const std::vector<XChar2b> text = decoded(c.text);
+  std::vector<XChar2b> out(c.room);
+  const ShownSpan span = show_in_font(text, font.get(), out);
+  EXPECT_EQ(span.read, c.read);
+  ASSERT_LE(span.written, out.size());
+  EXPECT_EQ(encoded(out, WideLine{0, span.written}), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ShownText,
+    testing::Values(ShownCase{"AsciiAsItIs", "/a b.swf", 64, "/a b.swf", 8},
+                    ShownCase{"Cyrillic", "/фa.swf", 64, "/<U+0444>a.swf", 7},
+                    // Four hex digits, capitals: any 16-bit character, Latin-1 too.
+                    ShownCase{"HexInCapitals", "é動", 64, "<U+00E9><U+52D5>", 2},
+                    ShownCase{"ControlCharacter", "a\tb", 64, "a<U+0009>b", 3},
+                    ShownCase{"BeyondSixteenBits", "\xf0\x9f\x8e\xac", 64, "<U+FFFD>", 1},
+                    // Whole characters only: what does not fit is left for later.
+                    ShownCase{"NoRoomForTheCodePoint", "aф", 8, "a", 1},
+                    ShownCase{"RoomForOneCodePoint", "фa", 8, "<U+0444>", 1},
+                    ShownCase{"NoRoom", "a", 0, "", 0}),
+    CaseName());
+
+TEST(ShownText, MeasuresWhatTheFontLacksAsItsCodePoint) {
+  PartialCellFont font(7, printable_ascii());
+  EXPECT_EQ(shown_width(font.get(), decoded("aф")), 9 * 7);
 }
 
 struct DecodeCase : cases::Named {

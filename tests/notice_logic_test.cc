@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -453,6 +454,25 @@ INSTANTIATE_TEST_SUITE_P(
                    1.0,
                    1024}),
     CaseName());
+
+// A console text in letters its font lacks is set as their code points,
+// "<U+0444>": the window is as wide as that line, not as the letters.
+TEST(DialogMeasureCodePoints, WidensTheWindowToTheCodePoints) {
+  XFontStruct text_font = cell_font(kCell, kAscent, kDescent);
+  PartialCellFont latin(kCell, printable_ascii());
+  const DialogFonts fonts{&text_font, latin.get()};
+  DialogLayout layout;
+  layout.lines[layout.line_count++] = TextLine{"x", 1};
+  for (const char16_t letter : std::u16string_view(u"\u0444\u0438\u043b\u044c\u043c")) {
+    layout.detail.chars[layout.detail.length++] = XChar2b{
+        static_cast<unsigned char>(letter >> 8U), static_cast<unsigned char>(letter & 0xffU)};
+  }
+
+  measure(fonts, 1.0, MonitorArea{{0, 0, 1024, 768}, 0}, layout);
+
+  EXPECT_EQ(layout.detail.line_count, 1U);
+  EXPECT_GE(layout.window.width, 5 * 8 * kCell + 2 * layout.padding);
+}
 
 struct FitCase : cases::Named {
   int window_width;

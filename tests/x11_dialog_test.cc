@@ -128,6 +128,36 @@ std::unique_ptr<ChildProcess> start_on(const XServer& server, const std::vector<
   return std::make_unique<ChildProcess>(argv, options);
 }
 
+// Waits for the dialog on `server` and checks that the program blocks on it.
+std::string dialog_on(const XServer& server, ChildProcess& child) {
+  std::string window = wait_for_window(server, "Kestrabin");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(child.running()) << "the program did not wait for the dialog";
+  return window;
+}
+
+// A run shown to its dialog, pictured as `shot`, then dismissed with
+// Return: the window's geometry (empty when no dialog came) and the status.
+struct ShownDialog {
+  std::map<std::string, int> geometry;
+  int status = -1;
+};
+
+ShownDialog show_and_dismiss_on(const XServer& server, const std::vector<std::string>& args,
+                                const ChildOptions& options, const std::string& shot) {
+  auto child = start_on(server, args, options);
+  const std::string window = dialog_on(server, *child);
+  if (window.empty()) {
+    ADD_FAILURE() << "no dialog";
+    return {};
+  }
+  x_tool(server, {"import", "-window", window, shot});
+  ShownDialog shown{geometry(server, window)};
+  x_tool(server, {"xdotool", "key", "Return"});
+  shown.status = child->finish(5s).exit_code;
+  return shown;
+}
+
 class DialogTest : public testing::Test {
  protected:
   static void SetUpTestSuite() { server_ = std::make_unique<XServer>(); }
@@ -140,38 +170,15 @@ class DialogTest : public testing::Test {
     return start_on(*server_, args, options);
   }
 
-  // Waits for the dialog and checks that the program blocks on it.
-  static std::string dialog_of(ChildProcess& child) {
-    std::string window = wait_for_window(*server_, "Kestrabin");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_TRUE(child.running()) << "the program did not wait for the dialog";
-    return window;
-  }
+  static std::string dialog_of(ChildProcess& child) { return dialog_on(*server_, child); }
 
   static void save_screenshot(const std::string& window, const std::string& name) {
     x_tool(*server_, {"import", "-window", window, name});
   }
 
-  // A run shown to its dialog, pictured as `shot`, then dismissed with
-  // Return: the window's geometry (empty when no dialog came) and the status.
-  struct ShownDialog {
-    std::map<std::string, int> geometry;
-    int status = -1;
-  };
-
   static ShownDialog show_and_dismiss(const std::vector<std::string>& args,
                                       const ChildOptions& options, const std::string& shot) {
-    auto child = start(args, options);
-    const std::string window = dialog_of(*child);
-    if (window.empty()) {
-      ADD_FAILURE() << "no dialog";
-      return {};
-    }
-    save_screenshot(window, shot);
-    ShownDialog shown{geometry(*server_, window)};
-    x_tool(*server_, {"xdotool", "key", "Return"});
-    shown.status = child->finish(5s).exit_code;
-    return shown;
+    return show_and_dismiss_on(*server_, args, options, shot);
   }
 
   static std::unique_ptr<XServer> server_;
@@ -550,6 +557,45 @@ INSTANTIATE_TEST_SUITE_P(
                     // Near the longest path Linux opens: shortened in the middle.
                     LongPathCase{"NearTheLongest", std::string(250, 'l'), 15, 3750}),
     CaseName());
+
+// A server without font packages has only its own "fixed" font, ISO 8859-1,
+// which has no glyph for Cyrillic and would draw each letter as an empty box.
+// The dialog shows such a letter as its code point: a name in Cyrillic looks
+// pixel for pixel like a twin that spells those code points out in ASCII,
+// measured and wrapped at its blanks the same way.
+TEST(DialogBuiltInFont, ShowsLettersWithoutAGlyphAsTheirCodePoints) {
+  XServerOptions options;
+  options.font_path = "built-ins";
+  const XServer server(options);
+  ASSERT_TRUE(server.running());
+  ScratchDir dir;
+  // The dialog of a run on a movie called `name`, pictured as `shot`: the
+  // window's place and size.
+  const auto show = [&server, &dir](const std::string& name, const std::string& shot) {
+    write_file(dir / name, "FWS\x05");
+    const ShownDialog shown = show_and_dismiss_on(server, {dir / name}, {}, shot);
+    EXPECT_EQ(shown.status, 0) << name;
+    return shown.geometry;
+  };
+  const std::string cyrillic_shot = "dialog-built-in-font-cyrillic.png";
+  const std::string spelled_shot = "dialog-built-in-font-spelled.png";
+  const auto cyrillic = show("кино фильм видео клип.swf", cyrillic_shot);
+  const auto spelled = show(
+      "<U+043A><U+0438><U+043D><U+043E> <U+0444><U+0438><U+043B><U+044C><U+043C> "
+      "<U+0432><U+0438><U+0434><U+0435><U+043E> <U+043A><U+043B><U+0438><U+043F>.swf",
+      spelled_shot);
+  ASSERT_FALSE(cyrillic.empty() || spelled.empty());
+  // The console text takes several lines, so their breaks are compared too.
+  const auto console = pixels_of(cyrillic_shot, kConsoleTextColour);
+  ASSERT_TRUE(console.has_value()) << "the console text is not drawn";
+  EXPECT_GT(console->height, 40);
+
+  EXPECT_EQ(cyrillic, spelled);
+  // ImageMagick writes how many pixels differ to standard error.
+  const ChildResult compared =
+      run_child({"/usr/bin/compare", "-metric", "AE", cyrillic_shot, spelled_shot, "/dev/null"});
+  EXPECT_EQ(compared.err, "0") << "the Cyrillic name is not drawn as its code points";
+}
 
 // The server dies under the dialog: the program ends promptly with the
 // outcome's status, and the file stays patched.

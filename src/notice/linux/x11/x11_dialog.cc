@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "notice/linux/display/display_reach.h"
 #include "notice/linux/display/x11_connection.h"
@@ -20,6 +21,7 @@
 #include "notice/linux/x11/x11_icon.h"
 #include "notice/linux/x11/x11_layout.h"
 #include "notice/linux/x11/x11_monitor.h"
+#include "notice/linux/x11/x11_shown_text.h"
 
 namespace {
 
@@ -206,6 +208,21 @@ void draw_button(const Dialog& dialog) {
               length);
 }
 
+// One line of the console text as its font shows it, in pieces of whole
+// characters: a line in one piece is one request.
+void draw_shown_line(const Dialog& dialog, int baseline, std::span<const XChar2b> line) {
+  XFontStruct* font = dialog.fonts.detail;
+  std::array<XChar2b, 256> shown{};
+  int x = dialog.layout.padding;
+  while (!line.empty()) {
+    const ShownSpan piece = show_in_font(line, font, shown);
+    const int length = static_cast<int>(piece.written);
+    XDrawString16(dialog.display, dialog.window, dialog.gc, x, baseline, shown.data(), length);
+    x += XTextWidth16(font, shown.data(), length);
+    line = line.subspan(piece.read);
+  }
+}
+
 // The console text, lighter than the notice's text above it.
 void draw_detail(const Dialog& dialog) {
   const DetailParagraph& detail = dialog.layout.detail;
@@ -214,8 +231,7 @@ void draw_detail(const Dialog& dialog) {
   for (std::size_t i = 0; i < detail.line_count; ++i) {
     const int baseline = detail.top + detail.ascent + static_cast<int>(i) * detail.line_height;
     const WideLine& line = detail.lines[i];
-    XDrawString16(dialog.display, dialog.window, dialog.gc, dialog.layout.padding, baseline,
-                  detail.chars.data() + line.start, static_cast<int>(line.length));
+    draw_shown_line(dialog, baseline, std::span(detail.chars).subspan(line.start, line.length));
   }
 }
 

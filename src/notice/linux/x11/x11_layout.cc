@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "notice/linux/x11/x11_layout_measure.h"
+#include "notice/linux/x11/x11_shown_text.h"
 
 namespace {
 
@@ -65,22 +66,8 @@ XFontStruct* load_text_font(Display* display, int pixel_size) {
   return font != nullptr ? font : XLoadQueryFont(display, "fixed");
 }
 
-// Whether `font` draws `c`: a character it lacks has no metrics at all.
-bool has_glyph(const XFontStruct* font, const XChar2b& c) {
-  if (c.byte1 < font->min_byte1 || c.byte1 > font->max_byte1 || c.byte2 < font->min_char_or_byte2 ||
-      c.byte2 > font->max_char_or_byte2) {
-    return false;
-  }
-  if (font->per_char == nullptr) {
-    return true;  // every character the same size: the server does not say which exist
-  }
-  const unsigned columns = font->max_char_or_byte2 - font->min_char_or_byte2 + 1;
-  const XCharStruct& glyph =
-      font->per_char[(c.byte1 - font->min_byte1) * columns + (c.byte2 - font->min_char_or_byte2)];
-  return glyph.width != 0 || glyph.ascent != 0 || glyph.descent != 0;
-}
-
-// Control characters (a path may hold them) are in no font, and count for none.
+// Control characters (a path may hold them) are in hardly any font: they
+// choose none, and are shown as their code points where missing.
 bool draws_all(const XFontStruct* font, std::span<const XChar2b> text) {
   return std::all_of(text.begin(), text.end(), [font](const XChar2b& c) {
     return (c.byte1 == 0 && c.byte2 < 0x20) || has_glyph(font, c);

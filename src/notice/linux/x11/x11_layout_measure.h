@@ -12,6 +12,7 @@
 
 #include "notice/linux/x11/x11_layout.h"
 #include "notice/linux/x11/x11_monitor.h"
+#include "notice/linux/x11/x11_shown_text.h"
 #include "notice/linux/x11/x11_wide_text.h"
 
 // How large the dialog is in fonts already loaded, and how much it must
@@ -68,8 +69,8 @@ int widest_detail_line(XFontStruct* font, const DetailParagraph& detail) {
   int widest = 0;
   for (std::size_t i = 0; i < detail.line_count; ++i) {
     const WideLine& line = detail.lines[i];
-    widest = std::max(widest, XTextWidth16(font, detail.chars.data() + line.start,
-                                           static_cast<int>(line.length)));
+    const auto chars = std::span(detail.chars).subspan(line.start, line.length);
+    widest = std::max(widest, shown_width(font, chars));
   }
   return widest;
 }

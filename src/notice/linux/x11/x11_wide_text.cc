@@ -1,6 +1,7 @@
 #include "notice/linux/x11/x11_wide_text.h"
 
 #include "notice/linux/utf8.h"
+#include "notice/linux/x11/x11_shown_text.h"
 
 namespace {
 
@@ -19,19 +20,19 @@ bool is_break_after(const XChar2b& c) {
   return value == '/' || value == '\\' || value == ' ';
 }
 
-int width_of(XFontStruct* font, std::span<const XChar2b> run) {
-  return XTextWidth16(font, run.data(), static_cast<int>(run.size()));
-}
-
-// How many characters of `text` go on the line that starts it.
+// How many characters of `text` go on the line that starts it. A character
+// shown as its code point is one: the line never breaks inside "<U+0444>".
 std::size_t line_length(std::span<const XChar2b> text, int max_width, XFontStruct* font) {
   std::size_t fits = 0;
   std::size_t last_break = 0;
+  int width = 0;
   while (fits < text.size()) {
     if (to_char32(text[fits]) == '\n') {
       return fits;
     }
-    if (fits > 0 && width_of(font, text.first(fits + 1)) > max_width) {
+    // A core font has no kerning: a text's width is its characters' widths added up.
+    width += shown_width(font, text.subspan(fits, 1));
+    if (fits > 0 && width > max_width) {
       return last_break > 0 ? last_break : fits;
     }
     ++fits;

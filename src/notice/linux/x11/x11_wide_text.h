@@ -22,7 +22,8 @@ struct WideLine {
   std::size_t length = 0;
 };
 
-// Breaks `text` into lines no wider than `max_width` in `font`: at each
+// Breaks `text` into lines no wider than `max_width` as `font` shows it (a
+// character it has no glyph for as its code point, x11_shown_text.h): at each
 // newline, else after the last '/', '\' or blank that fits, else after the
 // last character that fits (a path of one long name). A line holds at least
 // one character. Returns how many lines there are, which may be more than
