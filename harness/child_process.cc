@@ -4,7 +4,10 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -60,6 +64,9 @@ void ignore_signals(const std::vector<int>& signals) {
 }
 
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const ChildOptions& options) {
+  if (!options.root.empty() && !enter_root(options.root, shared_with_roots())) {
+    _exit(126);
+  }
   set_standard_streams(options);
   ignore_signals(options.ignored_signals);
   set_limit(RLIMIT_FSIZE, options.file_size_limit);
@@ -95,7 +102,46 @@ void kill_group(pid_t pid) {
 
 void set_cloexec(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
 
+// Mounts our `folder` at the same place under `root`, made where missing.
+bool bind_into(const std::string& root, const std::string& folder) {
+  const std::string target = root + folder;
+  std::error_code ignored;
+  std::filesystem::create_directories(target, ignored);
+  if (mount(folder.c_str(), target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+    std::perror(("bind " + folder).c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool enter_root(const std::string& root, const std::vector<std::string>& shared) {
+  if (unshare(CLONE_NEWNS) != 0 ||
+      mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    std::perror("a mount namespace of its own");
+    return false;
+  }
+  for (const char* system : {"/dev", "/proc", "/sys", "/tmp"}) {
+    if (!bind_into(root, system)) {
+      return false;
+    }
+  }
+  for (const std::string& folder : shared) {
+    if (!bind_into(root, folder)) {
+      return false;
+    }
+  }
+  if (chroot(root.c_str()) != 0 || chdir("/") != 0) {
+    std::perror(("chroot " + root).c_str());
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> shared_with_roots() {
+  return {KESTRABIN_SOURCE_TREE, KESTRABIN_BUILD_TREE};
+}
 
 std::vector<char*> c_strings(const std::vector<std::string>& strings) {
   std::vector<char*> pointers;

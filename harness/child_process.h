@@ -51,7 +51,23 @@ struct ChildOptions {
   // Signals the child starts with ignored, as nohup (SIGHUP) or a shell's
   // background job (SIGINT) leaves them; exec keeps them ignored.
   std::vector<int> ignored_signals;
+  // When set (and we are root), the child runs in this system root instead
+  // of ours: another distribution's programs, on the same files (see
+  // enter_root).
+  std::string root;
 };
+
+// Makes `root` the calling process's root directory, in a mount namespace of
+// its own so that nothing stays mounted: /dev, /proc, /sys, /tmp and each of
+// `shared` (such as the project's tree, where the programs and the scratch
+// folders are) are the same files inside as outside. For a child about to
+// exec; false, with the reason on standard error, when it cannot.
+bool enter_root(const std::string& root, const std::vector<std::string>& shared);
+
+// The folders of ours that a child in another root sees as they are: the
+// project's source and build trees, where the programs, the suites' scripts
+// and their scratch folders lie.
+std::vector<std::string> shared_with_roots();
 
 // A program started with standard input on /dev/null (or the pty) and its
 // output collected through pipes.

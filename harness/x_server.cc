@@ -43,6 +43,9 @@ XServer::XServer(const XServerOptions& options) {
     if (!options.font_path.empty()) {
       argv.insert(argv.end(), {"-fp", options.font_path});
     }
+    if (!options.root.empty() && !enter_root(options.root, shared_with_roots())) {
+      _exit(126);
+    }
     // The pipe's end must outlive the exec: Xvfb writes the display to it.
     fcntl(ready, F_SETFD, 0);
     std::vector<char*> args = c_strings(argv);

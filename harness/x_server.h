@@ -15,6 +15,8 @@ struct XServerOptions {
   int dpi = 0;                         // the resolution the server reports; 0: its default
   // When set, the server admits only clients with this file's cookies.
   std::string auth_file;
+  // When set, the server is that system root's own Xvfb (see enter_root).
+  std::string root;
   // When set, the server's font path (-fp): "built-ins" leaves it only its own
   // "fixed" font, as on a system without font packages.
   std::string font_path;

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -230,20 +231,35 @@ std::string success_with_latin1_mended(const std::string& path) {
   return at == std::string::npos ? text : text.replace(at, 1, "\xef\xbf\xbd");
 }
 
-class DialogToolConsoleText : public testing::TestWithParam<ToolTextCase> {
+// A system the dialog tools come from: this machine's, Debian 12 (zenity 3
+// on GTK 3, kdialog on Qt 5), or the Debian 13 root's (zenity 4 on GTK 4 and
+// libadwaita, kdialog on Qt 6), each with its own X server and session bus.
+struct DesktopSystem : cases::Named {
+  std::string root;  // empty: this machine
+  // zenity on GTK 3 can show a box without an icon; zenity 4 cannot.
+  bool zenity_without_icon;
+};
+
+const DesktopSystem kDebian12{{"Debian12"}, "", true};
+const DesktopSystem kDebian13{{"Debian13"}, KESTRABIN_DEBIAN13_ROOT, false};
+
+class DialogToolConsoleText
+    : public testing::TestWithParam<std::tuple<DesktopSystem, ToolTextCase>> {
  protected:
-  XServer server_;
   ScratchDir dir_;
 };
 
 TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
-  const ToolTextCase& c = GetParam();
-  if (!file_exists(std::string("/usr/bin/") + c.tool)) {
+  const auto& [system, c] = GetParam();
+  if (!file_exists(system.root + "/usr/bin/" + c.tool)) {
     GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps.sh installs it)";
   }
-  ASSERT_TRUE(server_.running());
+  XServerOptions display;
+  display.root = system.root;
+  const XServer server(display);
+  ASSERT_TRUE(server.running());
   const int user = unprivileged_user();
-  Session session({"DISPLAY=" + server_.display()}, user);
+  Session session({"DISPLAY=" + server.display()}, user, system.root);
   ASSERT_EQ(session.failure(), "");
   ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
   std::string folder = dir_.path();
@@ -265,14 +281,15 @@ TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
   const auto notice = accessible_notice(env, user);
   ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, c.tool));
   const std::string console = c.console(path);
-  EXPECT_EQ(notice->labels,
+  EXPECT_EQ(text_labels(*notice),
             std::vector<std::string>{console.empty() ? c.notice : c.notice + ("\n\n" + console)});
-  const auto g = notice_geometry(server_);
-  const std::string shot = std::string("desktop-dialog-console-text-") + c.name + ".png";
-  x_tool(server_, {"import", "-window", "root", "-crop",
-                   std::to_string(g.at("WIDTH")) + "x" + std::to_string(g.at("HEIGHT")) + "+" +
-                       std::to_string(g.at("X")) + "+" + std::to_string(g.at("Y")),
-                   shot});
+  const auto g = notice_geometry(server);
+  const std::string shot =
+      std::string("desktop-dialog-console-text-") + system.name + "-" + c.name + ".png";
+  x_tool(server, {"import", "-window", "root", "-crop",
+                  std::to_string(g.at("WIDTH")) + "x" + std::to_string(g.at("HEIGHT")) + "+" +
+                      std::to_string(g.at("X")) + "+" + std::to_string(g.at("Y")),
+                  shot});
   EXPECT_TRUE(child.running()) << "the run did not wait for the notice";
   press_ok(env, user);
   const ChildResult run = child.finish(10s);
@@ -283,45 +300,55 @@ TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
   EXPECT_GE(g.at("Y"), 0);
   EXPECT_LE(g.at("X") + g.at("WIDTH"), 1024);
   EXPECT_LE(g.at("Y") + g.at("HEIGHT"), 768);
-  // zenity shows no icon, as the Windows box shows none; kdialog has no box
-  // without one, and shows its error icon for a failure only.
-  if (std::string(c.tool) == "zenity") {
+  // zenity on GTK 3 shows no icon, as the Windows box shows none. kdialog,
+  // and zenity 4, have no box without one: each shows its error sign for a
+  // failure and its information sign for success, never a grey placeholder.
+  if (std::string(c.tool) == "zenity" && system.zenity_without_icon) {
     EXPECT_LT(colourful_pixels(shot), 20) << "an icon in " << shot;
   } else {
-    EXPECT_EQ(red_pixels(shot) > 100, c.status != 0) << shot;
+    EXPECT_EQ(red_pixels(shot) > 100, c.status != 0) << "the wrong sign in " << shot;
+    EXPECT_GT(colourful_pixels(shot), 50) << "no sign, or a placeholder, in " << shot;
   }
 }
 
 const std::string kLongFolder = "a-folder-with-a-rather-long-name";
 
+// "Debian13_ZenityRefused" and the like.
+std::string system_and_case(
+    const testing::TestParamInfo<std::tuple<DesktopSystem, ToolTextCase>>& param) {
+  return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tools, DialogToolConsoleText,
-    testing::Values(
-        ToolTextCase{"ZenityRefused", "zenity", "GNOME", "", 0, "movie.swf", 0444, Terminal::None,
-                     status::kOpenFailed, "File open error", denied},
-        ToolTextCase{"KdialogRefused", "kdialog", "KDE", "", 0, "movie.swf", 0444, Terminal::None,
-                     status::kOpenFailed, "File open error", denied},
-        ToolTextCase{"ZenityFromATerminal", "zenity", "GNOME", "", 0, "movie.swf", 0666,
-                     Terminal::Pseudo, 0, "swf file version updated to 9", none},
-        ToolTextCase{"KdialogRefusedFromATerminal", "kdialog", "KDE", "", 0, "movie.swf", 0444,
-                     Terminal::Pseudo, status::kOpenFailed, "File open error", none},
-        // The session's locale is C: the tools still get the names as UTF-8.
-        ToolTextCase{"ZenityOtherScripts", "zenity", "GNOME", "фильмы", 1, "動画 فيلم.swf", 0666,
-                     Terminal::None, 0, "swf file version updated to 9", success_of},
-        ToolTextCase{"KdialogOtherScripts", "kdialog", "KDE", "фильмы", 1, "動画 فيلم.swf", 0666,
-                     Terminal::None, 0, "swf file version updated to 9", success_of},
-        ToolTextCase{"ZenityLatin1Name", "zenity", "GNOME", "", 0, "caf\xe9.swf", 0666,
-                     Terminal::None, 0, "swf file version updated to 9",
-                     success_with_latin1_mended},
-        // A path of over 1,000 characters wraps at its slashes.
-        ToolTextCase{"ZenityLongPath", "zenity", "GNOME", kLongFolder, 31, "movie.swf", 0666,
-                     Terminal::None, 0, "swf file version updated to 9", success_of},
-        ToolTextCase{"KdialogLongPath", "kdialog", "KDE", kLongFolder, 31, "movie.swf", 0666,
-                     Terminal::None, 0, "swf file version updated to 9", success_of},
-        // A name too long to wrap is shortened on the screen, and read whole.
-        ToolTextCase{"ZenityLongName", "zenity", "GNOME", std::string(200, 'n'), 4, "movie.swf",
-                     0666, Terminal::None, 0, "swf file version updated to 9", success_of}),
-    CaseName());
+    testing::Combine(
+        testing::Values(kDebian12, kDebian13),
+        testing::Values(
+            ToolTextCase{"ZenityRefused", "zenity", "GNOME", "", 0, "movie.swf", 0444,
+                         Terminal::None, status::kOpenFailed, "File open error", denied},
+            ToolTextCase{"KdialogRefused", "kdialog", "KDE", "", 0, "movie.swf", 0444,
+                         Terminal::None, status::kOpenFailed, "File open error", denied},
+            ToolTextCase{"ZenityFromATerminal", "zenity", "GNOME", "", 0, "movie.swf", 0666,
+                         Terminal::Pseudo, 0, "swf file version updated to 9", none},
+            ToolTextCase{"KdialogRefusedFromATerminal", "kdialog", "KDE", "", 0, "movie.swf", 0444,
+                         Terminal::Pseudo, status::kOpenFailed, "File open error", none},
+            // The session's locale is C: the tools still get the names as UTF-8.
+            ToolTextCase{"ZenityOtherScripts", "zenity", "GNOME", "фильмы", 1, "動画 فيلم.swf",
+                         0666, Terminal::None, 0, "swf file version updated to 9", success_of},
+            ToolTextCase{"KdialogOtherScripts", "kdialog", "KDE", "фильмы", 1, "動画 فيلم.swf",
+                         0666, Terminal::None, 0, "swf file version updated to 9", success_of},
+            ToolTextCase{"ZenityLatin1Name", "zenity", "GNOME", "", 0, "caf\xe9.swf", 0666,
+                         Terminal::None, 0, "swf file version updated to 9",
+                         success_with_latin1_mended},
+            // A path of over 1,000 characters wraps at its slashes.
+            ToolTextCase{"ZenityLongPath", "zenity", "GNOME", kLongFolder, 31, "movie.swf", 0666,
+                         Terminal::None, 0, "swf file version updated to 9", success_of},
+            ToolTextCase{"KdialogLongPath", "kdialog", "KDE", kLongFolder, 31, "movie.swf", 0666,
+                         Terminal::None, 0, "swf file version updated to 9", success_of},
+            // A name too long to wrap is shortened on the screen, and read whole.
+            ToolTextCase{"ZenityLongName", "zenity", "GNOME", std::string(200, 'n'), 4, "movie.swf",
+                         0666, Terminal::None, 0, "swf file version updated to 9", success_of})),
+    system_and_case);
 
 // A hang-up, Ctrl-C or kill while the notice waits: the run ends with its
 // status, and takes the tool with it rather than leave a dialog behind.

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <sstream>
 #include <utility>
@@ -26,11 +27,13 @@ std::string unescape(const std::string& field) {
   return text;
 }
 
-// Options that run a child as `user` (when it is one) with `environment`.
-ChildOptions as_user(std::vector<std::string> environment, int user) {
+// Options that run a child as `user` (when it is one) with `environment`, in
+// the system `root` when there is one.
+ChildOptions as_user(std::vector<std::string> environment, int user, std::string root = {}) {
   ChildOptions options;
   options.environment = std::move(environment);
   options.run_as = user;
+  options.root = std::move(root);
   return options;
 }
 
@@ -47,8 +50,8 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-Session::Session(std::vector<std::string> display, int user)
-    : display_(std::move(display)), user_(user) {
+Session::Session(std::vector<std::string> display, int user, std::string root)
+    : display_(std::move(display)), user_(user), root_(std::move(root)) {
   if (user_ >= 0) {
     for (const std::string& folder : {home_.path(), runtime_.path()}) {
       if (chown(folder.c_str(), static_cast<uid_t>(user_), static_cast<gid_t>(user_)) != 0) {
@@ -60,7 +63,7 @@ Session::Session(std::vector<std::string> display, int user)
   bus_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork",
                                "--address=unix:path=" + (runtime_ / "bus"), "--print-address=1"},
-      as_user(base(), user_));
+      as_user(base(), user_, root_));
   if (!bus_->wait_for_output("unix:path=", 10s)) {
     failure_ = "dbus-daemon did not start";
     return;
@@ -81,7 +84,7 @@ ChildOptions Session::options(const std::string& path) const {
   if (!path.empty()) {
     env[0] = path;
   }
-  return as_user(std::move(env), user_);
+  return as_user(std::move(env), user_, root_);
 }
 
 std::vector<std::string> Session::base() const {
@@ -117,6 +120,17 @@ std::optional<AccessibleWindow> accessible_notice(const std::vector<std::string>
     }
   }
   return window;
+}
+
+std::vector<std::string> text_labels(const AccessibleWindow& window) {
+  std::vector<std::string> text;
+  for (const std::string& label : window.labels) {
+    if (label != window.name &&
+        std::find(window.buttons.begin(), window.buttons.end(), label) == window.buttons.end()) {
+      text.push_back(label);
+    }
+  }
+  return text;
 }
 
 void expect_notice_dialog(const std::optional<AccessibleWindow>& notice,

@@ -27,10 +27,12 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
 // without it Qt 5 may ask the registry before it has connected, and stay out.
 //
 // With `user` (and run as root), the whole session is that user's: its
-// folders, its bus, and the programs started with its options().
+// folders, its bus, and the programs started with its options(). With
+// `root`, it is that system root's: its bus and the programs started with
+// its options() are that system's own (see enter_root).
 class Session {
  public:
-  explicit Session(std::vector<std::string> display, int user = -1);
+  explicit Session(std::vector<std::string> display, int user = -1, std::string root = {});
 
   [[nodiscard]] const std::string& failure() const { return failure_; }
   [[nodiscard]] int user() const { return user_; }
@@ -48,6 +50,7 @@ class Session {
 
   std::vector<std::string> display_;
   int user_;
+  std::string root_;
   ScratchDir home_;
   ScratchDir runtime_;  // mkdtemp makes it private (0700), as the runtime directory must be
   std::unique_ptr<ChildProcess> bus_;
@@ -62,6 +65,11 @@ struct AccessibleWindow {
   std::vector<std::string> labels;
   std::vector<std::string> buttons;
 };
+
+// What the window's labels say, but for the caption and the button's name:
+// zenity 4 shows the caption as a heading and names its button with a label
+// of its own, each its own label in the tree.
+std::vector<std::string> text_labels(const AccessibleWindow& window);
 
 // The top-level window titled "Kestrabin" in the session whose environment
 // is `env` (and whose user is `user`), waited for; nullopt (and the reason in the test log) when it
