@@ -13,8 +13,15 @@
 #             `apt-get install ./DEB` brings zenity in, and leaves it out with
 #             --no-install-recommends. Needs root and Debian's archive (77:
 #             skipped without root).
+#   debian13  in a throwaway copy of the Debian 13 root (scripts/debian13-root.sh),
+#             `apt-get install ./DEB` offline, then a movie dropped onto the
+#             installed entry by a user who may write it, and by one who may
+#             not, gets one dialog from zenity (GTK 4) or kdialog (Qt 6) that a
+#             screen reader reads and presses (debian13-launch.sh). Needs root
+#             (77: skipped without) and that root.
 set -euo pipefail
 deb=$1 root=$2 version=$3 sample=$4 check=$5 scratch=$6
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -142,34 +149,39 @@ check_install() {
   [ ! -e /usr/share/applications/kestrabin.desktop ] || fail "dpkg -r left the desktop entry"
 }
 
-# Runs a shell script as root in a copy of this system: / under an overlay
-# whose changes stay in memory, in a mount namespace of its own, so nothing
-# the script installs or removes reaches the real system. The package is at
-# /kestrabin-check/kestrabin.deb there.
+# Runs a shell script as root in a throwaway copy of the system whose root is
+# `lower` (/ for this one): an overlay whose changes stay in memory, in mount
+# and process namespaces of its own, so nothing the script installs, mounts or
+# leaves running outlives it. /kestrabin-check there holds the package, as
+# kestrabin.deb, and the `files` after the script. /tmp is the host's, where X
+# servers claim their display numbers.
 in_system_copy() {
+  local lower=$1 script=$2
+  shift 2
   local layer=$scratch/layer
   mkdir -p "$layer" "$scratch/package"
   cp "$deb" "$scratch/package/kestrabin.deb"
-  unshare --mount --propagation private bash -euo pipefail -c '
-    layer=$1 package=$2 script=$3
+  [ $# -eq 0 ] || cp "$@" "$scratch/package/"
+  unshare --mount --propagation private --pid --fork bash -euo pipefail -c '
+    lower=$1 layer=$2 package=$3 script=$4
     mount -t tmpfs kestrabin-check "$layer"
     mkdir "$layer/upper" "$layer/work" "$layer/root"
-    mount -t overlay kestrabin-check -o "lowerdir=/,upperdir=$layer/upper,workdir=$layer/work" \
-      "$layer/root"
+    mount -t overlay kestrabin-check \
+      -o "lowerdir=$lower,upperdir=$layer/upper,workdir=$layer/work" "$layer/root"
     copy=$layer/root
     mount -t proc proc "$copy/proc"
     mount --rbind /dev "$copy/dev"
-    mount -t tmpfs tmpfs "$copy/tmp"
+    mount --bind /tmp "$copy/tmp"
     mkdir "$copy/kestrabin-check"
     mount --bind "$package" "$copy/kestrabin-check"
     exec chroot "$copy" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LC_ALL=C \
       DEBIAN_FRONTEND=noninteractive bash -euo pipefail -c "$script"
-  ' check "$layer" "$scratch/package" "$1"
+  ' check "$lower" "$layer" "$scratch/package" "$script"
 }
 
 check_recommends() {
   [ "$(id -u)" -eq 0 ] || { echo "skipped: apt-get install needs root"; exit 77; }
-  in_system_copy '
+  in_system_copy / '
     installed() { dpkg-query -W -f="\${Status}" "$1" 2>/dev/null | grep -q "install ok installed"; }
     fail() { echo "FAIL: $*" >&2; exit 1; }
     apt="apt-get -q -y -o Dpkg::Use-Pty=0"
@@ -189,6 +201,19 @@ check_recommends() {
     installed kestrabin || fail "kestrabin not installed"
     installed zenity || fail "apt install left zenity out"
   '
+}
+
+# The installed desktop entry on Debian 13, whose zenity is GTK 4's and
+# kdialog Qt 6's (debian13-launch.sh, run in a throwaway copy of its root).
+check_debian13() {
+  [ "$(id -u)" -eq 0 ] || { echo "skipped: apt-get install and a chroot need root"; exit 77; }
+  local debian13
+  debian13=$("$source_dir/scripts/debian13-root.sh" --path)
+  [ -f "$debian13/.kestrabin-packages" ] ||
+    fail "no Debian 13 root at $debian13: scripts/install-deps.sh makes it"
+  in_system_copy "$debian13" 'cd /kestrabin-check && exec bash ./debian13-launch.sh' \
+    "$source_dir/tests/install/debian13-launch.sh" "$source_dir/tests/programs/atspi_notice.py" \
+    "$sample"
 }
 
 "check_$check"

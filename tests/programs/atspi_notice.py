@@ -13,6 +13,9 @@ reader does. Talks to the session bus in DBUS_SESSION_BUS_ADDRESS.
                                 one a line, fields split by tabs, with "\\"
                                 and newlines written as \\\\ and \\n
   atspi_notice.py press TITLE BUTTON   activate that window's push button
+  atspi_notice.py count TITLE   wait for a top-level window named TITLE, then
+                                half a second for any other to follow, and
+                                print how many there are
 
 Exits 1, saying why on stderr, when the window or button never appears.
 """
@@ -28,6 +31,8 @@ import pyatspi  # noqa: E402
 
 WAIT_SECONDS = 10
 TOP_LEVEL_ROLES = ("dialog", "frame", "alert", "window")
+# at-spi2-core 2.56 (Debian 13) names the push button role "button".
+BUTTON_ROLES = ("push button", "button")
 
 
 def escape(text):
@@ -54,15 +59,18 @@ def children(node):
         return []
 
 
-def find_window(title):
+def windows_named(title):
     for app in children(pyatspi.Registry.getDesktop(0)):
         for window in children(app):
             try:
                 if window.name == title and window.getRoleName() in TOP_LEVEL_ROLES:
-                    return app, window
+                    yield app, window
             except Exception:
                 continue
-    return None, None
+
+
+def find_window(title):
+    return next(windows_named(title), (None, None))
 
 
 def wait_for_window(title):
@@ -98,14 +106,14 @@ def show(title):
         role = node.getRoleName()
         if role == "label":
             print(f"label\t{escape(label_text(node))}")
-        elif role == "push button":
+        elif role in BUTTON_ROLES:
             print(f"button\t{escape(node.name)}")
 
 
 def press(title, button):
     _, window = wait_for_window(title)
     for node in descendants(window):
-        if node.getRoleName() == "push button" and node.name == button:
+        if node.getRoleName() in BUTTON_ROLES and node.name == button:
             action = node.queryAction()
             names = [action.getName(i) for i in range(action.nActions)]
             # GTK calls it "click", Qt "Press".
@@ -117,11 +125,19 @@ def press(title, button):
     sys.exit(f"no push button {button!r} in window {title!r}")
 
 
+def count(title):
+    wait_for_window(title)
+    time.sleep(0.5)
+    print(sum(1 for _ in windows_named(title)))
+
+
 def main(argv):
     if argv[1:] == ["enable"]:
         enable()
     elif len(argv) == 3 and argv[1] == "show":
         show(argv[2])
+    elif len(argv) == 3 and argv[1] == "count":
+        count(argv[2])
     elif len(argv) == 4 and argv[1] == "press":
         press(argv[2], argv[3])
     else:
