@@ -243,6 +243,12 @@ struct DesktopSystem : cases::Named {
 const DesktopSystem kDebian12{{"Debian12"}, "", true};
 const DesktopSystem kDebian13{{"Debian13"}, KESTRABIN_DEBIAN13_ROOT, false};
 
+// `options` for a program of the system `root`; this machine's when empty.
+ChildOptions in_root(ChildOptions options, const std::string& root) {
+  options.root = root;
+  return options;
+}
+
 class DialogToolConsoleText
     : public testing::TestWithParam<std::tuple<DesktopSystem, ToolTextCase>> {
  protected:
@@ -681,15 +687,17 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, KdialogNotice, testing::Values(kPatched, kNot
 // weston's headless back end: a Wayland session with no X server at all.
 class Compositor {
  public:
-  explicit Compositor(const std::string& runtime_dir) : socket_(runtime_dir + "/" + kName) {
-    if (!file_exists("/usr/bin/weston")) {
+  // The weston of this machine, or of the system `root`.
+  explicit Compositor(const std::string& runtime_dir, const std::string& root = {})
+      : socket_(runtime_dir + "/" + kName) {
+    if (!file_exists(root + "/usr/bin/weston")) {
       failure_ = "weston is not installed (scripts/install-deps.sh installs it)";
       return;
     }
     weston_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/weston", "--backend=headless-backend.so",
                                  std::string("--socket=") + kName, "--no-config", "--idle-time=0"},
-        with_environment({kSystemPath, "XDG_RUNTIME_DIR=" + runtime_dir}));
+        in_root(with_environment({kSystemPath, "XDG_RUNTIME_DIR=" + runtime_dir}), root));
     for (int i = 0; i < 100 && !file_exists(socket_); ++i) {
       std::this_thread::sleep_for(50ms);
     }
@@ -771,6 +779,7 @@ enum class XBeside { None, Dead, Silent, Live };
 
 struct WaylandCase : cases::Named {
   XBeside x;
+  const DesktopSystem& system;
 };
 
 class WaylandSession : public testing::TestWithParam<WaylandCase> {};
@@ -796,15 +805,16 @@ TEST_P(WaylandSession, TheNoticeIsZenitysAndOkEndsTheRun) {
       display.push_back("DISPLAY=" + live->display());
       break;
   }
-  Session session(display);
+  const std::string& root = GetParam().system.root;
+  Session session(display, -1, root);
   ASSERT_EQ(session.failure(), "");
-  Compositor compositor(session.runtime_dir());
+  Compositor compositor(session.runtime_dir(), root);
   if (!compositor.failure().empty()) {
     GTEST_SKIP() << compositor.failure();
   }
   ScratchDir dir;
   const auto env = session.environment();
-  ChildProcess child(program_args(kUsage, dir), with_environment(env));
+  ChildProcess child(program_args(kUsage, dir), session.options());
 
   const auto notice = accessible_notice(env);
   ASSERT_TRUE(notice.has_value());
@@ -820,10 +830,13 @@ TEST_P(WaylandSession, TheNoticeIsZenitysAndOkEndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, WaylandSession,
-                         testing::Values(WaylandCase{"WaylandOnly", XBeside::None},
-                                         WaylandCase{"DeadX", XBeside::Dead},
-                                         WaylandCase{"SilentX", XBeside::Silent},
-                                         WaylandCase{"LiveX", XBeside::Live}),
+                         testing::Values(WaylandCase{"WaylandOnly", XBeside::None, kDebian12},
+                                         WaylandCase{"DeadX", XBeside::Dead, kDebian12},
+                                         WaylandCase{"SilentX", XBeside::Silent, kDebian12},
+                                         WaylandCase{"LiveX", XBeside::Live, kDebian12},
+                                         // zenity 4, natively on Wayland
+                                         WaylandCase{"Debian13WaylandOnly", XBeside::None,
+                                                     kDebian13}),
                          CaseName());
 
 }  // namespace

@@ -562,23 +562,36 @@ INSTANTIATE_TEST_SUITE_P(
 // which has no glyph for Cyrillic and would draw each letter as an empty box.
 // The dialog shows such a letter as its code point: a name in Cyrillic looks
 // pixel for pixel like a twin that spells those code points out in ASCII,
-// measured and wrapped at its blanks the same way.
-TEST(DialogBuiltInFont, ShowsLettersWithoutAGlyphAsTheirCodePoints) {
+// measured and wrapped at its blanks the same way. Such a server is this
+// machine's told to use its built-in fonts alone, or Debian 13's Xvfb with
+// no font package installed, where the program runs too.
+struct FontlessServer : cases::Named {
+  std::string root;       // the system the server and the program are from; empty: this one
+  const char* font_path;  // -fp; empty: the server's own default
+};
+
+class DialogBuiltInFont : public testing::TestWithParam<FontlessServer> {};
+
+TEST_P(DialogBuiltInFont, ShowsLettersWithoutAGlyphAsTheirCodePoints) {
+  const FontlessServer& c = GetParam();
   XServerOptions options;
-  options.font_path = "built-ins";
+  options.font_path = c.font_path;
+  options.root = c.root;
   const XServer server(options);
   ASSERT_TRUE(server.running());
   ScratchDir dir;
+  ChildOptions program;
+  program.root = c.root;
   // The dialog of a run on a movie called `name`, pictured as `shot`: the
   // window's place and size.
-  const auto show = [&server, &dir](const std::string& name, const std::string& shot) {
+  const auto show = [&server, &dir, &program](const std::string& name, const std::string& shot) {
     write_file(dir / name, "FWS\x05");
-    const ShownDialog shown = show_and_dismiss_on(server, {dir / name}, {}, shot);
+    const ShownDialog shown = show_and_dismiss_on(server, {dir / name}, program, shot);
     EXPECT_EQ(shown.status, 0) << name;
     return shown.geometry;
   };
-  const std::string cyrillic_shot = "dialog-built-in-font-cyrillic.png";
-  const std::string spelled_shot = "dialog-built-in-font-spelled.png";
+  const std::string cyrillic_shot = std::string("dialog-built-in-font-cyrillic-") + c.name + ".png";
+  const std::string spelled_shot = std::string("dialog-built-in-font-spelled-") + c.name + ".png";
   const auto cyrillic = show("кино фильм видео клип.swf", cyrillic_shot);
   const auto spelled = show(
       "<U+043A><U+0438><U+043D><U+043E> <U+0444><U+0438><U+043B><U+044C><U+043C> "
@@ -596,6 +609,12 @@ TEST(DialogBuiltInFont, ShowsLettersWithoutAGlyphAsTheirCodePoints) {
       run_child({"/usr/bin/compare", "-metric", "AE", cyrillic_shot, spelled_shot, "/dev/null"});
   EXPECT_EQ(compared.err, "0") << "the Cyrillic name is not drawn as its code points";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, DialogBuiltInFont,
+    testing::Values(FontlessServer{{"BuiltInsOnly"}, "", "built-ins"},
+                    FontlessServer{{"Debian13WithoutFontPackages"}, KESTRABIN_DEBIAN13_ROOT, ""}),
+    CaseName());
 
 // The server dies under the dialog: the program ends promptly with the
 // outcome's status, and the file stays patched.

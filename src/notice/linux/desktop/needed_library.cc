@@ -44,13 +44,10 @@ bool read_at(int fd, void* out, std::size_t size, std::uint64_t offset) {
 // whose file image holds it; 0 (never a string table's place) when none does.
 template <typename Phdr>
 std::uint64_t file_offset_of(std::uint64_t address, std::span<const Phdr> segments) {
-  for (const Phdr& segment : segments) {
-    if (segment.p_type == PT_LOAD && address >= segment.p_vaddr &&
-        address - segment.p_vaddr < segment.p_filesz) {
-      return segment.p_offset + (address - segment.p_vaddr);
-    }
-  }
-  return 0;
+  const auto holder = std::find_if(segments.begin(), segments.end(), [address](const Phdr& s) {
+    return s.p_type == PT_LOAD && address >= s.p_vaddr && address - s.p_vaddr < s.p_filesz;
+  });
+  return holder == segments.end() ? 0 : holder->p_offset + (address - holder->p_vaddr);
 }
 
 // Whether the null-terminated string at `offset` is `name`.
