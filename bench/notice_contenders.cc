@@ -21,10 +21,17 @@ std::vector<std::string> gtk_environment(const Options& o, const XServer& server
   return env;
 }
 
-NoticeContender kestrabin(const std::string& name, const std::string& program,
+NoticeContender kestrabin(const std::string& name, std::vector<std::string> argv,
                           const std::string& file, std::vector<std::string> env) {
   create_swf(file, 4);
-  return {name, {{program, file}, std::move(env)}, Dismissal::CloseRequest, file, {}, -1, true};
+  argv.push_back(file);
+  return {name, {std::move(argv), std::move(env)}, Dismissal::CloseRequest, file, {}, -1, true};
+}
+
+NoticeContender zenity_info(const std::string& name, std::vector<std::string> argv,
+                            std::vector<std::string> env) {
+  argv.insert(argv.end(), {"--info", "--title", kNoticeCaption, "--text", kNoticeText});
+  return {name, {std::move(argv), std::move(env)}, Dismissal::Terminate, "", {}, -1, true};
 }
 
 }  // namespace
@@ -33,19 +40,13 @@ NoticeContenders notice_contenders(const Options& o, const XServer& server) {
   const std::vector<std::string> gtk_env = gtk_environment(o, server);
   return {
       // The program's PATH is an empty directory, so what is timed is its own dialog.
-      kestrabin("kestrabin, its own X dialog", o.kestrabin, o.scratch + "/n.swf",
+      kestrabin("kestrabin, its own X dialog", {o.kestrabin}, o.scratch + "/n.swf",
                 server.program_environment()),
       // Dismissed by closing zenity's window, which ends zenity as a closed
       // notice: a zenity killed by a signal would count as one that never
       // showed, and kestrabin would go on to its own dialog.
-      kestrabin("kestrabin, through zenity", o.kestrabin, o.scratch + "/nz.swf", gtk_env),
-      {"zenity --info",
-       {{o.zenity, "--info", "--title", kNoticeCaption, "--text", kNoticeText}, gtk_env},
-       Dismissal::Terminate,
-       "",
-       {},
-       -1,
-       true},
+      kestrabin("kestrabin, through zenity", {o.kestrabin}, o.scratch + "/nz.swf", gtk_env),
+      zenity_info("zenity --info", {o.zenity}, gtk_env),
       {"xmessage",
        {{o.xmessage, "-title", kNoticeCaption, kNoticeText}, server.environment()},
        Dismissal::Terminate,
@@ -54,4 +55,15 @@ NoticeContenders notice_contenders(const Options& o, const XServer& server) {
        -1,
        true},
   };
+}
+
+NextZenityContenders next_zenity_contenders(const Options& o, const XServer& server) {
+  const std::vector<std::string> gtk_env = gtk_environment(o, server);
+  const std::vector<std::string> chroot{"/usr/sbin/chroot", o.debian13_root};
+  std::vector<std::string> program = chroot;
+  program.push_back(o.kestrabin);
+  std::vector<std::string> zenity = chroot;
+  zenity.emplace_back("/usr/bin/zenity");
+  return {kestrabin("kestrabin, through zenity 4", program, o.scratch + "/nz4.swf", gtk_env),
+          zenity_info("zenity 4 --info", zenity, gtk_env)};
 }

@@ -14,7 +14,15 @@ struct NoticeContenders {
   NoticeContender xmessage;
 };
 
+// The same through the next generation of zenity (GTK 4), in another system
+// root: each started by chroot(8), so both pay its start alike.
+struct NextZenityContenders {
+  NoticeContender desktop_dialog;
+  NoticeContender zenity;
+};
+
 // Their files and scratch directories go under the options' scratch directory.
 NoticeContenders notice_contenders(const Options& o, const XServer& server);
+NextZenityContenders next_zenity_contenders(const Options& o, const XServer& server);
 
 #endif  // KESTRABIN_BENCH_NOTICE_CONTENDERS_H_

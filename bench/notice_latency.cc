@@ -1,5 +1,11 @@
+#include <unistd.h>
+
+#include <memory>
+
+#include "child_process.h"
 #include "notice_contenders.h"
 #include "round_order.h"
+#include "scratch_dir.h"
 #include "sections.h"
 #include "stats.h"
 
@@ -26,6 +32,23 @@ void print_latency_row(const NoticeContender& c, double kestrabin_ms) {
                    fixed(median(c.ms) / kestrabin_ms, 1)});
 }
 
+// Whether the next generation of zenity can be timed: its root is there, and
+// this process may bind our trees into it (as root), which it then does.
+bool can_enter(const std::string& root) {
+  return !root.empty() && file_exists(root + "/usr/bin/zenity") && geteuid() == 0 &&
+         share_with_root(root, shared_with_roots());
+}
+
+// How much later kestrabin's notice through a zenity maps than that zenity's
+// own, and the target row saying so.
+void compare_with_zenity(const NoticeContender& through, const NoticeContender& zenity,
+                         const std::string& generation, Targets& targets) {
+  constexpr double kMostAbove = 1.10;
+  const double ratio = median(through.ms) / median(zenity.ms);
+  targets.add("notice through " + generation + " at most 1.10 x its own start (median)",
+              fixed(ratio, 3) + " x", ratio <= kMostAbove);
+}
+
 }  // namespace
 
 void notice_latency(const Options& o, Targets& targets) {
@@ -35,8 +58,13 @@ void notice_latency(const Options& o, Targets& targets) {
     return;
   }
   NoticeContenders notices = notice_contenders(o, server);
-  const std::vector<NoticeContender*> all{&notices.own_dialog, &notices.desktop_dialog,
-                                          &notices.zenity, &notices.xmessage};
+  std::vector<NoticeContender*> all{&notices.own_dialog, &notices.desktop_dialog, &notices.zenity,
+                                    &notices.xmessage};
+  std::unique_ptr<NextZenityContenders> next;
+  if (can_enter(o.debian13_root)) {
+    next = std::make_unique<NextZenityContenders>(next_zenity_contenders(o, server));
+    all.insert(all.end(), {&next->desktop_dialog, &next->zenity});
+  }
   run_rounds(watch, all, o.notice_rounds);
 
   print_heading("4. Notice latency under Xvfb");
@@ -56,7 +84,17 @@ void notice_latency(const Options& o, Targets& targets) {
   print_paragraph(
       "zenity, by itself and through kestrabin, ran with NO_AT_BRIDGE=1, GDK_BACKEND=x11, "
       "DBUS_SESSION_BUS_ADDRESS=disabled:, GSETTINGS_BACKEND=memory and a scratch HOME "
-      "and XDG_RUNTIME_DIR (no session bus, no accessibility bus, no dconf).");
+      "and XDG_RUNTIME_DIR (no session bus, no accessibility bus, no dconf). zenity 4 (GTK 4 "
+      "and libadwaita) is Debian 13's, run with kestrabin in that system's root "
+      "(scripts/debian13-root.sh), both started by chroot(8); kestrabin reads which GTK a "
+      "zenity is linked against from its file, not by running it.");
+  compare_with_zenity(notices.desktop_dialog, notices.zenity, "zenity on GTK 3", targets);
+  if (next) {
+    compare_with_zenity(next->desktop_dialog, next->zenity, "zenity 4", targets);
+  } else {
+    targets.add("notice through zenity 4 at most 1.10 x its own start (median)",
+                "not run: no Debian 13 root, or not root", false);
+  }
   targets.add("notice mapped within 30 ms (median), kestrabin's own dialog", fixed(k_ms, 2) + " ms",
               k_ms <= 30.0);
 }

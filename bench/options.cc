@@ -24,9 +24,13 @@ void make_quick(Options& options) {
 
 bool read_argument(const std::string& arg, const char* value, Options& options) {
   const std::map<std::string, std::string*> paths{
-      {"--kestrabin", &options.kestrabin}, {"--floor", &options.floor},
-      {"--script", &options.script},       {"--exe", &options.exe},
-      {"--scratch", &options.scratch},     {"--python", &options.python},
+      {"--kestrabin", &options.kestrabin},
+      {"--floor", &options.floor},
+      {"--script", &options.script},
+      {"--exe", &options.exe},
+      {"--scratch", &options.scratch},
+      {"--python", &options.python},
+      {"--debian13-root", &options.debian13_root},
   };
   if (const auto path = paths.find(arg); path != paths.end()) {
     *path->second = value;
@@ -69,5 +73,6 @@ bool parse_options(int argc, char** argv, Options& options) {
 void print_usage() {
   std::fprintf(stderr,
                "usage: kbench --kestrabin PATH --floor PATH --script PATH --scratch DIR "
-               "[--exe PATH] [--python PATH] [--rounds N] [--section 1-5] [--quick]\n");
+               "[--exe PATH] [--python PATH] [--debian13-root DIR] [--rounds N] [--section 1-5] "
+               "[--quick]\n");
 }

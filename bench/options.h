@@ -10,6 +10,9 @@ struct Options {
   std::string bash = "/bin/bash";
   std::string zenity = "/usr/bin/zenity";
   std::string xmessage = "/usr/bin/xmessage";
+  // A system root with the next generation of zenity (scripts/debian13-root.sh);
+  // empty, or not there, leaves it out.
+  std::string debian13_root;
   int rounds = 2000;       // kestrabin, floor and dd each patch once a round
   int script_every = 4;    // the Python script is slower: every 4th round
   int size_rounds = 1000;  // 4 GiB against 4 bytes

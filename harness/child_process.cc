@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -116,7 +117,7 @@ bool bind_into(const std::string& root, const std::string& folder) {
 
 }  // namespace
 
-bool enter_root(const std::string& root, const std::vector<std::string>& shared) {
+bool share_with_root(const std::string& root, const std::vector<std::string>& shared) {
   if (unshare(CLONE_NEWNS) != 0 ||
       mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
     std::perror("a mount namespace of its own");
@@ -127,10 +128,13 @@ bool enter_root(const std::string& root, const std::vector<std::string>& shared)
       return false;
     }
   }
-  for (const std::string& folder : shared) {
-    if (!bind_into(root, folder)) {
-      return false;
-    }
+  return std::all_of(shared.begin(), shared.end(),
+                     [&root](const std::string& folder) { return bind_into(root, folder); });
+}
+
+bool enter_root(const std::string& root, const std::vector<std::string>& shared) {
+  if (!share_with_root(root, shared)) {
+    return false;
   }
   if (chroot(root.c_str()) != 0 || chdir("/") != 0) {
     std::perror(("chroot " + root).c_str());

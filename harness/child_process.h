@@ -57,11 +57,15 @@ struct ChildOptions {
   std::string root;
 };
 
-// Makes `root` the calling process's root directory, in a mount namespace of
-// its own so that nothing stays mounted: /dev, /proc, /sys, /tmp and each of
-// `shared` (such as the project's tree, where the programs and the scratch
-// folders are) are the same files inside as outside. For a child about to
-// exec; false, with the reason on standard error, when it cannot.
+// Puts the calling process in a mount namespace of its own, so that nothing
+// stays mounted, where /dev, /proc, /sys, /tmp and each of `shared` (such as
+// the project's tree, where the programs and the scratch folders are) are the
+// same files under `root` as outside it. False, with the reason on standard
+// error, when it cannot (as when we are no root).
+bool share_with_root(const std::string& root, const std::vector<std::string>& shared);
+
+// share_with_root, then makes `root` the calling process's root directory:
+// for a child about to exec.
 bool enter_root(const std::string& root, const std::vector<std::string>& shared);
 
 // The folders of ours that a child in another root sees as they are: the
