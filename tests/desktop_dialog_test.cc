@@ -147,37 +147,6 @@ void write_tool(const std::string& bin, const std::string& name, const std::stri
   ASSERT_TRUE(write_program(bin, name, script, mode)) << name;
 }
 
-// Both streams of a zenity that then shows the real dialog carry noise: none
-// of it may reach the run's console.
-void write_noisy_zenity(const std::string& bin) {
-  write_tool(bin, "zenity",
-             "#!/bin/sh\n"
-             "echo 'zenity: noise on standard output'\n"
-             "echo 'Gtk-Message: noise on standard error' >&2\n"
-             "exec /usr/bin/zenity \"$@\"\n");
-}
-
-class ZenityNotice : public XSessionTest, public testing::WithParamInterface<NoticeCase> {};
-
-TEST_P(ZenityNotice, IsReadByScreenReadersAndOkEndsTheRun) {
-  const NoticeCase& c = GetParam();
-  write_noisy_zenity(dir_ / "bin");
-  const auto env = environment("PATH=" + (dir_ / "bin") + ":/usr/bin:/bin");
-  auto child = start(program_args(c, dir_), env);
-
-  const auto notice = accessible_notice(env);
-  ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, "zenity"));
-  EXPECT_EQ(count_of(notice->labels, dialog_text(c, dir_)), 1) << "the text is not shown as is";
-  save_screenshot(std::string("desktop-dialog-zenity-") + c.name + ".png");
-  EXPECT_TRUE(child->running()) << "the run did not wait for the notice";
-
-  press_ok(env);
-  expect_outcome(c, child->finish(10s), dir_);
-}
-
-INSTANTIATE_TEST_SUITE_P(Outcomes, ZenityNotice, testing::Values(kPatched, kNotSwf, kUsage),
-                         CaseName());
-
 // How much of a screenshot is in strong colours: an icon. The dialogs' own
 // greys, and their text, have none.
 int colourful_pixels(const std::string& shot) {
@@ -319,12 +288,6 @@ TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
 
 const std::string kLongFolder = "a-folder-with-a-rather-long-name";
 
-// "Debian13_ZenityRefused" and the like.
-std::string system_and_case(
-    const testing::TestParamInfo<std::tuple<DesktopSystem, ToolTextCase>>& param) {
-  return std::string(std::get<0>(param.param).name) + "_" + std::get<1>(param.param).name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Tools, DialogToolConsoleText,
     testing::Combine(
@@ -354,7 +317,68 @@ INSTANTIATE_TEST_SUITE_P(
             // A name too long to wrap is shortened on the screen, and read whole.
             ToolTextCase{"ZenityLongName", "zenity", "GNOME", std::string(200, 'n'), 4, "movie.swf",
                          0666, Terminal::None, 0, "swf file version updated to 9", success_of})),
-    system_and_case);
+    JoinedCaseNames());
+
+// Both streams of a tool that then shows the real dialog carry noise: none
+// of it may reach the run's console.
+void write_noisy_tool(const std::string& bin, const std::string& tool) {
+  write_tool(bin, tool,
+             "#!/bin/sh\n"
+             "echo '" +
+                 tool +
+                 ": noise on standard output'\n"
+                 "echo 'Gtk-Message: noise on standard error' >&2\n"
+                 "exec /usr/bin/" +
+                 tool + " \"$@\"\n");
+}
+
+// A desktop's tool: zenity anywhere, kdialog on KDE, whose text is given as
+// is ("Drag&Drop" is no markup and no accelerator).
+struct ToolRow : cases::Named {
+  const char* tool;
+  const char* desktop;  // XDG_CURRENT_DESKTOP
+};
+
+class DialogToolNotice
+    : public testing::TestWithParam<std::tuple<DesktopSystem, ToolRow, NoticeCase>> {
+ protected:
+  ScratchDir dir_;
+};
+
+TEST_P(DialogToolNotice, IsReadByScreenReadersAndOkEndsTheRun) {
+  const auto& [system, tool, c] = GetParam();
+  if (!file_exists(system.root + "/usr/bin/" + tool.tool)) {
+    GTEST_SKIP() << tool.tool << " is not installed (scripts/install-deps.sh installs it)";
+  }
+  XServerOptions display;
+  display.root = system.root;
+  const XServer server(display);
+  ASSERT_TRUE(server.running());
+  const Session session({"DISPLAY=" + server.display()}, -1, system.root);
+  ASSERT_EQ(session.failure(), "");
+  write_noisy_tool(dir_ / "bin", tool.tool);
+  ChildOptions options = session.options("PATH=" + (dir_ / "bin") + ":/usr/bin:/bin");
+  options.environment.push_back(std::string("XDG_CURRENT_DESKTOP=") + tool.desktop);
+  ChildProcess child(program_args(c, dir_), options);
+
+  const auto notice = accessible_notice(options.environment);
+  ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, tool.tool));
+  EXPECT_EQ(text_labels(*notice), std::vector<std::string>{dialog_text(c, dir_)});
+  x_tool(server,
+         {"import", "-window", "root",
+          std::string("desktop-dialog-") + system.name + "-" + tool.name + "-" + c.name + ".png"});
+  EXPECT_TRUE(child.running()) << "the run did not wait for the notice";
+
+  press_ok(options.environment);
+  expect_outcome(c, child.finish(10s), dir_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, DialogToolNotice,
+                         testing::Combine(testing::Values(kDebian12, kDebian13),
+                                          testing::Values(ToolRow{{"Zenity"}, "zenity", "GNOME"},
+                                                          ToolRow{{"Kdialog"}, "kdialog", "KDE"}),
+                                          testing::Values(kPatched, kNotSwf, kUsage)),
+                         JoinedCaseNames());
 
 // A hang-up, Ctrl-C or kill while the notice waits: the run ends with its
 // status, and takes the tool with it rather than leave a dialog behind.
@@ -657,32 +681,6 @@ TEST(UnreachableDisplayWithTerminal, TheNoticeIsOnTheTerminal) {
     EXPECT_EQ(run.out.find(noise), std::string::npos) << noise << " in:\n" << run.out;
   }
 }
-
-// On KDE the notice is kdialog's message box, text as given ("Drag&Drop" is
-// no markup and no accelerator).
-class KdialogNotice : public XSessionTest, public testing::WithParamInterface<NoticeCase> {};
-
-TEST_P(KdialogNotice, IsReadByScreenReadersAndOkEndsTheRun) {
-  if (!file_exists("/usr/bin/kdialog")) {
-    GTEST_SKIP() << "kdialog is not installed (scripts/install-deps.sh installs it)";
-  }
-  const NoticeCase& c = GetParam();
-  auto env = environment();
-  env.emplace_back("XDG_CURRENT_DESKTOP=KDE");
-  auto child = start(program_args(c, dir_), env);
-
-  const auto notice = accessible_notice(env);
-  ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, "kdialog"));
-  EXPECT_EQ(notice->labels, std::vector<std::string>{dialog_text(c, dir_)});
-  save_screenshot(std::string("desktop-dialog-kdialog-") + c.name + ".png");
-  EXPECT_TRUE(child->running()) << "the run did not wait for the notice";
-
-  press_ok(env);
-  expect_outcome(c, child->finish(10s), dir_);
-}
-
-INSTANTIATE_TEST_SUITE_P(Outcomes, KdialogNotice, testing::Values(kPatched, kNotSwf, kUsage),
-                         CaseName());
 
 // weston's headless back end: a Wayland session with no X server at all.
 class Compositor {

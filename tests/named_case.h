@@ -9,6 +9,7 @@
 #include <concepts>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 namespace cases {
 
@@ -31,6 +32,21 @@ struct CaseName {
   template <typename Case>
   std::string operator()(const testing::TestParamInfo<Case>& param) const {
     return param.param.name;
+  }
+};
+
+// Names a case of combined tables after its rows' names, joined by "_", as
+// "Debian13_ZenityRefused".
+struct JoinedCaseNames {
+  template <typename... Rows>
+  std::string operator()(const testing::TestParamInfo<std::tuple<Rows...>>& param) const {
+    return std::apply(
+        [](const Rows&... rows) {
+          std::string name;
+          ((name += (name.empty() ? "" : "_") + std::string(rows.name)), ...);
+          return name;
+        },
+        param.param);
   }
 };
 
