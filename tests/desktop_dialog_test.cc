@@ -37,6 +37,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kProgram = KESTRABIN_BINARY;
+const std::string kWindowAction = WINDOW_ACTION;
 
 long count_of(const std::vector<std::string>& items, const std::string& item) {
   return std::count(items.begin(), items.end(), item);
@@ -378,6 +379,61 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, DialogToolNotice,
                                           testing::Values(ToolRow{{"Zenity"}, "zenity", "GNOME"},
                                                           ToolRow{{"Kdialog"}, "kdialog", "KDE"}),
                                           testing::Values(kPatched, kNotSwf, kUsage)),
+                         JoinedCaseNames());
+
+// Every way a person dismisses the tool's dialog (Return on OK, Escape, the
+// window's close button) ends the run with its own status, whatever status
+// the tool itself exits with for each.
+struct DismissalRow : cases::Named {
+  // xdotool's arguments after the window's id; empty: a close request.
+  std::vector<std::string> keys;
+};
+
+class DialogToolDismissal
+    : public testing::TestWithParam<std::tuple<DesktopSystem, ToolRow, DismissalRow>> {
+ protected:
+  ScratchDir dir_;
+};
+
+TEST_P(DialogToolDismissal, EndsTheRunWithItsStatus) {
+  const auto& [system, tool, way] = GetParam();
+  if (!file_exists(system.root + "/usr/bin/" + tool.tool)) {
+    GTEST_SKIP() << tool.tool << " is not installed (scripts/install-deps.sh installs it)";
+  }
+  XServerOptions display;
+  display.root = system.root;
+  const XServer server(display);
+  ASSERT_TRUE(server.running());
+  const Session session({"DISPLAY=" + server.display()}, -1, system.root);
+  ASSERT_EQ(session.failure(), "");
+  ChildOptions options = session.options();
+  options.environment.push_back(std::string("XDG_CURRENT_DESKTOP=") + tool.desktop);
+  ChildProcess child(program_args(kNotSwf, dir_), options);
+
+  // The title starts with the caption (Qt 5 adds the tool's name to it).
+  std::string window =
+      x_tool(server, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kestrabin"});
+  window = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(window.empty()) << "no dialog";
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(child.running()) << "the run did not wait for the notice";
+  if (way.keys.empty()) {
+    x_tool(server, {kWindowAction, "close", window});
+  } else {
+    std::vector<std::string> argv{"xdotool", "windowfocus", "--sync", window, "key"};
+    argv.insert(argv.end(), way.keys.begin(), way.keys.end());
+    x_tool(server, argv);
+  }
+  expect_outcome(kNotSwf, child.finish(10s), dir_);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DialogToolDismissal,
+                         testing::Combine(testing::Values(kDebian12, kDebian13),
+                                          testing::Values(ToolRow{{"Zenity"}, "zenity", "GNOME"},
+                                                          ToolRow{{"Kdialog"}, "kdialog", "KDE"}),
+                                          testing::Values(DismissalRow{{"Return"}, {"Return"}},
+                                                          DismissalRow{{"Escape"}, {"Escape"}},
+                                                          DismissalRow{{"CloseButton"}, {}})),
                          JoinedCaseNames());
 
 // A hang-up, Ctrl-C or kill while the notice waits: the run ends with its
