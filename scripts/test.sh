@@ -9,7 +9,8 @@ jobs=$(nproc)
 # The Windows programs first, so they are built before the Linux suites that
 # run them (without them those suites would skip); the sanitizer build then
 # runs the Linux suites again (not lint, memcheck, Wine or packages, which it
-# would only repeat).
+# would only repeat, nor the Debian 13 rows: its program is linked against
+# this system's libraries, and cannot start in another system's root).
 for preset in win32 win64 linux asan; do
   echo "=== $preset"
   cmake --preset "$preset"

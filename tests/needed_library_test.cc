@@ -40,8 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         NeededCase{{"ThisTestNeedsLibc"}, "/proc/self/exe", "libc.so.6", true},
         NeededCase{{"APrefixIsNotTheName"}, "/proc/self/exe", "libc.so", false},
         NeededCase{{"ALongerNameIsNotTheName"}, "/proc/self/exe", "libc.so.6.1", false},
-        // The shipped program is static: it needs nothing.
-        NeededCase{{"StaticProgram"}, KESTRABIN_BINARY, "libc.so.6", false},
+        // Debian's ldconfig is static-pie: a dynamic section that needs nothing.
+        NeededCase{{"StaticProgram"}, "/sbin/ldconfig", "libc.so.6", false},
         NeededCase{{"Script"}, "/usr/bin/ldd", "libc.so.6", false},
         NeededCase{{"Directory"}, "/usr/bin", "libc.so.6", false}),
     CaseName{});
