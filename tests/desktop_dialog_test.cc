@@ -26,6 +26,7 @@
 
 #include "child_process.h"
 #include "desktop_session.h"
+#include "desktop_systems.h"
 #include "outcome_checks.h"
 #include "scratch_dir.h"
 #include "syscall_trace.h"
@@ -200,18 +201,6 @@ std::string success_with_latin1_mended(const std::string& path) {
   const auto at = text.find('\xe9');
   return at == std::string::npos ? text : text.replace(at, 1, "\xef\xbf\xbd");
 }
-
-// A system the dialog tools come from: this machine's, Debian 12 (zenity 3
-// on GTK 3, kdialog on Qt 5), or the Debian 13 root's (zenity 4 on GTK 4 and
-// libadwaita, kdialog on Qt 6), each with its own X server and session bus.
-struct DesktopSystem : cases::Named {
-  std::string root;  // empty: this machine
-  // zenity on GTK 3 can show a box without an icon; zenity 4 cannot.
-  bool zenity_without_icon;
-};
-
-const DesktopSystem kDebian12{{"Debian12"}, "", true};
-const DesktopSystem kDebian13{{"Debian13"}, KESTRABIN_DEBIAN13_ROOT, false};
 
 // `options` for a program of the system `root`; this machine's when empty.
 ChildOptions in_root(ChildOptions options, const std::string& root) {

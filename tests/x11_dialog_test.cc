@@ -14,8 +14,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "child_process.h"
+#include "desktop_systems.h"
 #include "expected_outcomes.h"
 #include "scratch_dir.h"
 #include "x_proxy.h"
@@ -458,12 +460,23 @@ struct ConsoleTextCase : cases::Named {
   bool second_paragraph;
 };
 
-class DialogConsoleText : public DialogTest, public testing::WithParamInterface<ConsoleTextCase> {};
+// On this machine's X server, and on Debian 13's, which has no X font
+// package, with the program run in that system.
+class DialogConsoleText
+    : public testing::TestWithParam<std::tuple<DesktopSystem, ConsoleTextCase>> {
+ protected:
+  ScratchDir dir_;
+};
 
 TEST_P(DialogConsoleText, ShownUnderTheNoticeWhereNoTerminalShowedIt) {
-  const ConsoleTextCase& c = GetParam();
+  const auto& [system, c] = GetParam();
+  XServerOptions display;
+  display.root = system.root;
+  const XServer server(display);
+  ASSERT_TRUE(server.running());
   std::vector<std::string> args;
   ChildOptions options;
+  options.root = system.root;
   options.terminal = c.terminal;
   if (c.movie != nullptr) {
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
@@ -473,8 +486,9 @@ TEST_P(DialogConsoleText, ShownUnderTheNoticeWhereNoTerminalShowedIt) {
     // Root may write anything: the run drops to an unprivileged user.
     options.run_as = unprivileged_user();
   }
-  const std::string shot = std::string("dialog-console-text-") + c.name + ".png";
-  const ShownDialog shown = show_and_dismiss(args, options, shot);
+  const std::string shot =
+      std::string("dialog-console-text-") + system.name + "-" + c.name + ".png";
+  const ShownDialog shown = show_and_dismiss_on(server, args, options, shot);
   ASSERT_FALSE(shown.geometry.empty());
   EXPECT_EQ(shown.status, c.status);
   const auto& g = shown.geometry;
@@ -494,17 +508,20 @@ TEST_P(DialogConsoleText, ShownUnderTheNoticeWhereNoTerminalShowedIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, DialogConsoleText,
-    testing::Values(
-        ConsoleTextCase{"PatchedFromAFileManager", "FWS\x05", 0666, Terminal::None, 0, true},
-        ConsoleTextCase{"RefusedFromAFileManager", "FWS\x05", 0444, Terminal::None,
-                        status::kOpenFailed, true},
-        ConsoleTextCase{"NotSwfFromAFileManager", "ZWS\x05", 0666, Terminal::None, status::kNotSwf,
-                        true},
-        ConsoleTextCase{"PatchedFromATerminal", "FWS\x05", 0666, Terminal::Pseudo, 0, false},
-        ConsoleTextCase{"RefusedFromATerminal", "FWS\x05", 0444, Terminal::Pseudo,
-                        status::kOpenFailed, false},
-        ConsoleTextCase{"UsageHasNone", nullptr, 0, Terminal::None, status::kUsage, false}),
-    CaseName());
+    testing::Combine(testing::Values(kDebian12, kDebian13),
+                     testing::Values(ConsoleTextCase{"PatchedFromAFileManager", "FWS\x05", 0666,
+                                                     Terminal::None, 0, true},
+                                     ConsoleTextCase{"RefusedFromAFileManager", "FWS\x05", 0444,
+                                                     Terminal::None, status::kOpenFailed, true},
+                                     ConsoleTextCase{"NotSwfFromAFileManager", "ZWS\x05", 0666,
+                                                     Terminal::None, status::kNotSwf, true},
+                                     ConsoleTextCase{"PatchedFromATerminal", "FWS\x05", 0666,
+                                                     Terminal::Pseudo, 0, false},
+                                     ConsoleTextCase{"RefusedFromATerminal", "FWS\x05", 0444,
+                                                     Terminal::Pseudo, status::kOpenFailed, false},
+                                     ConsoleTextCase{"UsageHasNone", nullptr, 0, Terminal::None,
+                                                     status::kUsage, false})),
+    JoinedCaseNames());
 
 // A path of 1,000 characters, and names in other scripts: the console text
 // wraps within the dialog, which stays wholly on a 1024x768 screen with OK
@@ -610,11 +627,11 @@ TEST_P(DialogBuiltInFont, ShowsLettersWithoutAGlyphAsTheirCodePoints) {
   EXPECT_EQ(compared.err, "0") << "the Cyrillic name is not drawn as its code points";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Servers, DialogBuiltInFont,
-    testing::Values(FontlessServer{{"BuiltInsOnly"}, "", "built-ins"},
-                    FontlessServer{{"Debian13WithoutFontPackages"}, KESTRABIN_DEBIAN13_ROOT, ""}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Servers, DialogBuiltInFont,
+                         testing::Values(FontlessServer{{"BuiltInsOnly"}, "", "built-ins"},
+                                         FontlessServer{
+                                             {"Debian13WithoutFontPackages"}, kDebian13.root, ""}),
+                         CaseName());
 
 // The server dies under the dialog: the program ends promptly with the
 // outcome's status, and the file stays patched.
