@@ -216,6 +216,9 @@ class DialogToolConsoleText
 
 TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
   const auto& [system, c] = GetParam();
+  if (const std::string why = cannot_enter(system.root); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   if (!file_exists(system.root + "/usr/bin/" + c.tool)) {
     GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps.sh installs it)";
   }
@@ -337,6 +340,9 @@ class DialogToolNotice
 
 TEST_P(DialogToolNotice, IsReadByScreenReadersAndOkEndsTheRun) {
   const auto& [system, tool, c] = GetParam();
+  if (const std::string why = cannot_enter(system.root); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   if (!file_exists(system.root + "/usr/bin/" + tool.tool)) {
     GTEST_SKIP() << tool.tool << " is not installed (scripts/install-deps.sh installs it)";
   }
@@ -386,6 +392,9 @@ class DialogToolDismissal
 
 TEST_P(DialogToolDismissal, EndsTheRunWithItsStatus) {
   const auto& [system, tool, way] = GetParam();
+  if (const std::string why = cannot_enter(system.root); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   if (!file_exists(system.root + "/usr/bin/" + tool.tool)) {
     GTEST_SKIP() << tool.tool << " is not installed (scripts/install-deps.sh installs it)";
   }
@@ -849,6 +858,9 @@ TEST_P(WaylandSession, TheNoticeIsZenitysAndOkEndsTheRun) {
       break;
   }
   const std::string& root = GetParam().system.root;
+  if (const std::string why = cannot_enter(root); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   Session session(display, -1, root);
   ASSERT_EQ(session.failure(), "");
   Compositor compositor(session.runtime_dir(), root);

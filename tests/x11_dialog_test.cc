@@ -470,6 +470,9 @@ class DialogConsoleText
 
 TEST_P(DialogConsoleText, ShownUnderTheNoticeWhereNoTerminalShowedIt) {
   const auto& [system, c] = GetParam();
+  if (const std::string why = cannot_enter(system.root); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   XServerOptions display;
   display.root = system.root;
   const XServer server(display);
@@ -591,6 +594,9 @@ class DialogBuiltInFont : public testing::TestWithParam<FontlessServer> {};
 
 TEST_P(DialogBuiltInFont, ShowsLettersWithoutAGlyphAsTheirCodePoints) {
   const FontlessServer& c = GetParam();
+  if (const std::string why = cannot_enter(c.root); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   XServerOptions options;
   options.font_path = c.font_path;
   options.root = c.root;
