@@ -8,6 +8,7 @@
 #include "scratch_dir.h"
 #include "sections.h"
 #include "stats.h"
+#include "system_root.h"
 
 namespace {
 

@@ -65,7 +65,7 @@ void ignore_signals(const std::vector<int>& signals) {
 }
 
 [[noreturn]] void exec_child(const std::vector<std::string>& argv, const ChildOptions& options) {
-  if (!options.root.empty() && !enter_root(options.root, shared_with_roots())) {
+  if (!options.root.empty() && !enter_root(options.root, options.shared)) {
     _exit(126);
   }
   set_standard_streams(options);
@@ -141,10 +141,6 @@ bool enter_root(const std::string& root, const std::vector<std::string>& shared)
     return false;
   }
   return true;
-}
-
-std::vector<std::string> shared_with_roots() {
-  return {KESTRABIN_SOURCE_TREE, KESTRABIN_BUILD_TREE};
 }
 
 std::vector<char*> c_strings(const std::vector<std::string>& strings) {

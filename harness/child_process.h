@@ -52,9 +52,11 @@ struct ChildOptions {
   // background job (SIGINT) leaves them; exec keeps them ignored.
   std::vector<int> ignored_signals;
   // When set (and we are root), the child runs in this system root instead
-  // of ours: another distribution's programs, on the same files (see
-  // enter_root).
+  // of ours: another distribution's programs, on the same files, with each
+  // of `shared` the same inside as outside (see enter_root, and in_root in
+  // system_root.h).
   std::string root;
+  std::vector<std::string> shared;
 };
 
 // Puts the calling process in a mount namespace of its own, so that nothing
@@ -67,11 +69,6 @@ bool share_with_root(const std::string& root, const std::vector<std::string>& sh
 // share_with_root, then makes `root` the calling process's root directory:
 // for a child about to exec.
 bool enter_root(const std::string& root, const std::vector<std::string>& shared);
-
-// The folders of ours that a child in another root sees as they are: the
-// project's source and build trees, where the programs, the suites' scripts
-// and their scratch folders lie.
-std::vector<std::string> shared_with_roots();
 
 // A program started with standard input on /dev/null (or the pty) and its
 // output collected through pipes.

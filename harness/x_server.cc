@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "system_root.h"
 
 namespace {
 

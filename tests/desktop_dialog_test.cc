@@ -30,6 +30,7 @@
 #include "outcome_checks.h"
 #include "scratch_dir.h"
 #include "syscall_trace.h"
+#include "system_root.h"
 #include "x_proxy.h"
 #include "x_server.h"
 
@@ -200,12 +201,6 @@ std::string success_with_latin1_mended(const std::string& path) {
   std::string text = success_line(path, 5);
   const auto at = text.find('\xe9');
   return at == std::string::npos ? text : text.replace(at, 1, "\xef\xbf\xbd");
-}
-
-// `options` for a program of the system `root`; this machine's when empty.
-ChildOptions in_root(ChildOptions options, const std::string& root) {
-  options.root = root;
-  return options;
 }
 
 class DialogToolConsoleText

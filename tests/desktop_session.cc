@@ -9,6 +9,8 @@
 #include <sstream>
 #include <utility>
 
+#include "system_root.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -29,12 +31,11 @@ std::string unescape(const std::string& field) {
 
 // Options that run a child as `user` (when it is one) with `environment`, in
 // the system `root` when there is one.
-ChildOptions as_user(std::vector<std::string> environment, int user, std::string root = {}) {
+ChildOptions as_user(std::vector<std::string> environment, int user, const std::string& root = {}) {
   ChildOptions options;
   options.environment = std::move(environment);
   options.run_as = user;
-  options.root = std::move(root);
-  return options;
+  return in_root(std::move(options), root);
 }
 
 }  // namespace

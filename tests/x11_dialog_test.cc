@@ -20,6 +20,7 @@
 #include "desktop_systems.h"
 #include "expected_outcomes.h"
 #include "scratch_dir.h"
+#include "system_root.h"
 #include "x_proxy.h"
 #include "x_server.h"
 
@@ -478,8 +479,7 @@ TEST_P(DialogConsoleText, ShownUnderTheNoticeWhereNoTerminalShowedIt) {
   const XServer server(display);
   ASSERT_TRUE(server.running());
   std::vector<std::string> args;
-  ChildOptions options;
-  options.root = system.root;
+  ChildOptions options = in_root({}, system.root);
   options.terminal = c.terminal;
   if (c.movie != nullptr) {
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
@@ -603,8 +603,7 @@ TEST_P(DialogBuiltInFont, ShowsLettersWithoutAGlyphAsTheirCodePoints) {
   const XServer server(options);
   ASSERT_TRUE(server.running());
   ScratchDir dir;
-  ChildOptions program;
-  program.root = c.root;
+  const ChildOptions program = in_root({}, c.root);
   // The dialog of a run on a movie called `name`, pictured as `shot`: the
   // window's place and size.
   const auto show = [&server, &dir, &program](const std::string& name, const std::string& shot) {
