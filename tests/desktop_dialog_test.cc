@@ -429,6 +429,70 @@ INSTANTIATE_TEST_SUITE_P(Ways, DialogToolDismissal,
                                                           DismissalRow{{"CloseButton"}, {}})),
                          JoinedCaseNames());
 
+// The session's locale, as a person's login sets it, with a name outside
+// ASCII: whatever it names, installed or not, the tool shows the notice. A
+// locale that is named but not installed (as on minimal systems, where only
+// C and C.UTF-8 are) leaves a tool in C, which refuses such a text before it
+// shows anything.
+struct LocaleRow : cases::Named {
+  std::vector<std::string> variables;
+};
+
+class DialogToolLocale
+    : public testing::TestWithParam<std::tuple<DesktopSystem, ToolRow, LocaleRow>> {
+ protected:
+  ScratchDir dir_;
+};
+
+TEST_P(DialogToolLocale, ShowsANameOutsideAscii) {
+  const auto& [system, tool, locale] = GetParam();
+  if (const std::string why = cannot_enter(system.root); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  if (!file_exists(system.root + "/usr/bin/" + tool.tool)) {
+    GTEST_SKIP() << tool.tool << " is not installed (scripts/install-deps.sh installs it)";
+  }
+  XServerOptions display;
+  display.root = system.root;
+  const XServer server(display);
+  ASSERT_TRUE(server.running());
+  const Session session({"DISPLAY=" + server.display()}, -1, system.root);
+  ASSERT_EQ(session.failure(), "");
+  ChildOptions options = session.options();
+  std::erase_if(options.environment,
+                [](const std::string& variable) { return variable.starts_with("LC_ALL="); });
+  options.environment.insert(options.environment.end(), locale.variables.begin(),
+                             locale.variables.end());
+  options.environment.push_back(std::string("XDG_CURRENT_DESKTOP=") + tool.desktop);
+  const std::string path = dir_ / "caf\xc3\xa9 \xd1\x84\xd0\xb8\xd0\xbb\xd1\x8c\xd0\xbc.swf";
+  write_file(path, "FWS\x05");
+  ChildProcess child({kProgram, path}, options);
+
+  const auto notice = accessible_notice(session.environment());
+  ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, tool.tool));
+  EXPECT_EQ(text_labels(*notice),
+            std::vector<std::string>{"swf file version updated to 9\n\n" + success_line(path, 5)});
+  press_ok(session.environment());
+  const ChildResult run = child.finish(10s);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(read_file(path), "FWS\x09");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, DialogToolLocale,
+    testing::Combine(testing::Values(kDebian12, kDebian13),
+                     testing::Values(ToolRow{{"Zenity"}, "zenity", "GNOME"},
+                                     ToolRow{{"Kdialog"}, "kdialog", "KDE"}),
+                     testing::Values(LocaleRow{{"C"}, {"LANG=C"}},
+                                     LocaleRow{{"CUtf8"}, {"LANG=C.UTF-8"}},
+                                     LocaleRow{{"MissingUtf8"}, {"LANG=en_US.UTF-8"}},
+                                     // LC_ALL decides over LANG, whatever each is called.
+                                     LocaleRow{{"AllCOverUtf8"}, {"LC_ALL=C", "LANG=C.UTF-8"}},
+                                     LocaleRow{{"MissingMessagesOnly"},
+                                               {"LANG=C.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}},
+                                     LocaleRow{{"MissingAll"}, {"LC_ALL=de_DE.UTF-8"}})),
+    JoinedCaseNames());
+
 // A hang-up, Ctrl-C or kill while the notice waits: the run ends with its
 // status, and takes the tool with it rather than leave a dialog behind.
 class ZenityInterrupted : public XSessionTest, public testing::WithParamInterface<int> {};

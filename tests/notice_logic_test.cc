@@ -26,6 +26,7 @@
 #include "cell_font.h"
 #include "notice/linux/desktop/dialog_tool.h"
 #include "notice/linux/desktop/path_lookup.h"
+#include "notice/linux/desktop/tool_locale.h"
 #include "notice/linux/x11/x11_dpi_sources.h"
 #include "notice/linux/x11/x11_layout_measure.h"
 #include "notice/linux/x11/x11_monitor_choice.h"
@@ -166,6 +167,43 @@ TEST(FindOnPathLimits, EntryTooLongForAPathIsPassedOver) {
   ASSERT_TRUE(find_on_path("sh", found));
   EXPECT_STREQ(found.data(), "/bin/sh");
 }
+
+// The locale a tool will take, as the C library loads it: what is installed
+// decides, not how the variables spell it. Every system has C and, with a
+// C library of today, C.UTF-8; none has a locale for the made-up xx_XX.
+struct ToolLocaleCase : cases::Named {
+  const char* all;       // LC_ALL; nullptr: unset
+  const char* messages;  // LC_MESSAGES; nullptr: unset
+  const char* lang;      // LANG; nullptr: unset
+  ToolLocale locale;
+};
+
+class ToolLocaleIs : public testing::TestWithParam<ToolLocaleCase> {};
+
+TEST_P(ToolLocaleIs, WhatTheCLibraryLoads) {
+  const ToolLocaleCase& c = GetParam();
+  const ScopedVariable all("LC_ALL", c.all);
+  const ScopedVariable ctype("LC_CTYPE", nullptr);
+  const ScopedVariable messages("LC_MESSAGES", c.messages);
+  const ScopedVariable lang("LANG", c.lang);
+  EXPECT_EQ(tool_locale(), c.locale);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, ToolLocaleIs,
+    testing::Values(
+        ToolLocaleCase{"NothingSet", nullptr, nullptr, nullptr, ToolLocale::OtherText},
+        ToolLocaleCase{"C", nullptr, nullptr, "C", ToolLocale::OtherText},
+        ToolLocaleCase{"CUtf8", nullptr, nullptr, "C.UTF-8", ToolLocale::Utf8},
+        ToolLocaleCase{"CUtf8SpelledShort", nullptr, nullptr, "C.utf8", ToolLocale::Utf8},
+        ToolLocaleCase{"AllOverLang", "C", nullptr, "C.UTF-8", ToolLocale::OtherText},
+        ToolLocaleCase{"MissingUtf8Lang", nullptr, nullptr, "xx_XX.UTF-8", ToolLocale::NotLoaded},
+        ToolLocaleCase{"MissingMessagesOnly", nullptr, "xx_XX.UTF-8", "C.UTF-8",
+                       ToolLocale::NotLoaded},
+        ToolLocaleCase{"MissingAll", "xx_XX.UTF-8", nullptr, "C.UTF-8", ToolLocale::NotLoaded},
+        // No locale is called so: its spelling says UTF-8, the system has none.
+        ToolLocaleCase{"NamedUtf8ButNone", nullptr, nullptr, "UTF-8", ToolLocale::NotLoaded}),
+    CaseName());
 
 constexpr int kZenityClosed = 1;
 constexpr int kKdialogClosed = 2;

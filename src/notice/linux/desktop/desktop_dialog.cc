@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "notice/linux/desktop/needed_library.h"
 #include "notice/linux/desktop/path_lookup.h"
 #include "notice/linux/desktop/subprocess.h"
+#include "notice/linux/desktop/tool_locale.h"
 #include "notice/linux/desktop/tool_text.h"
 #include "notice/linux/display/display_reach.h"
 #include "notice/linux/notice_interrupts.h"
@@ -122,30 +122,25 @@ std::span<const DialogTool> tools_for_this_desktop() {
   return kOtherTools;
 }
 
-// Whether the C library would take the locale's characters as UTF-8: the
-// first of LC_ALL, LC_CTYPE and LANG that is set names it.
-bool locale_is_utf8() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') {
-      return strcasestr(value, "UTF-8") != nullptr || strcasestr(value, "utf8") != nullptr;
-    }
-  }
-  return false;
-}
-
 // The tools read their arguments in the locale's character set. In one that
 // is not UTF-8, such as the C locale of a bare session, zenity refuses a
 // text outside ASCII before it shows anything: such a text is then given as
-// UTF-8, the characters alone, so the tools' messages keep their language.
+// UTF-8. A locale that loads keeps its language for the tools' messages, with
+// C.UTF-8's characters; one that names a locale not installed would leave
+// the tool in C whole, so C.UTF-8 then stands for all of it.
 void read_text_as_utf8(std::string_view text) {
   const bool ascii = std::all_of(text.begin(), text.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80U; });
-  if (ascii || locale_is_utf8()) {
+  if (ascii) {
+    return;
+  }
+  const ToolLocale locale = tool_locale();
+  if (locale == ToolLocale::Utf8) {
     return;
   }
   const char* all = std::getenv("LC_ALL");
-  setenv(all != nullptr && *all != '\0' ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
+  const bool whole = locale == ToolLocale::NotLoaded || (all != nullptr && *all != '\0');
+  setenv(whole ? "LC_ALL" : "LC_CTYPE", "C.UTF-8", 1);
 }
 
 // Checks each display the session names before a tool may wait on it for
