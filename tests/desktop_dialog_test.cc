@@ -302,6 +302,11 @@ INSTANTIATE_TEST_SUITE_P(
                          Terminal::None, 0, "swf file version updated to 9", success_of},
             ToolTextCase{"KdialogLongPath", "kdialog", "KDE", kLongFolder, 31, "movie.swf", 0666,
                          Terminal::None, 0, "swf file version updated to 9", success_of},
+            // Backslashes in a name are no escapes to either tool.
+            ToolTextCase{"ZenityBackslashes", "zenity", "GNOME", "", 0, "a\\nb\\\\c\\td.swf", 0666,
+                         Terminal::None, 0, "swf file version updated to 9", success_of},
+            ToolTextCase{"KdialogBackslashes", "kdialog", "KDE", "", 0, "a\\nb\\\\c\\td.swf", 0666,
+                         Terminal::None, 0, "swf file version updated to 9", success_of},
             // A name too long to wrap is shortened on the screen, and read whole.
             ToolTextCase{"ZenityLongName", "zenity", "GNOME", std::string(200, 'n'), 4, "movie.swf",
                          0666, Terminal::None, 0, "swf file version updated to 9", success_of})),

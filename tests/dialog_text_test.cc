@@ -63,6 +63,45 @@ TEST(ToolText, TooLongForItsRoomIsRefusedAndStillEnded) {
   EXPECT_NE(std::string_view(out.data(), out.size()).find('\0'), std::string_view::npos);
 }
 
+// What kdialog is given so that it shows the text as it is: a backslash,
+// which it would read with the next character as an escape, doubled.
+struct BackslashCase : cases::Named {
+  std::string text;
+  std::string given;
+};
+
+class KdialogText : public testing::TestWithParam<BackslashCase> {};
+
+TEST_P(KdialogText, DoublesEachBackslash) {
+  std::array<char, 64> out{};
+  std::copy(GetParam().text.begin(), GetParam().text.end(), out.begin());
+  ASSERT_TRUE(double_backslashes(out));
+  EXPECT_EQ(std::string(out.data()), GetParam().given);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, KdialogText,
+    testing::Values(BackslashCase{"None", "/home/me/movie.swf", "/home/me/movie.swf"},
+                    BackslashCase{"Empty", "", ""},
+                    BackslashCase{"NewlineEscape", "/a\\nb.swf", "/a\\\\nb.swf"},
+                    BackslashCase{"Doubled", "a\\\\b", "a\\\\\\\\b"},
+                    BackslashCase{"AtBothEnds", "\\x\\", "\\\\x\\\\"},
+                    BackslashCase{"OnlyBackslashes", "\\\\\\", "\\\\\\\\\\\\"}),
+    CaseName());
+
+// Doubled, a text must still fit with its null character; one that would
+// not is left as it was.
+TEST(KdialogText, TooLongOnceDoubledIsLeftAsItWas) {
+  std::array<char, 8> fits{'a', '\\', 'b', '\\', 'c', '\0'};
+  ASSERT_TRUE(double_backslashes(fits));
+  EXPECT_EQ(std::string(fits.data()), "a\\\\b\\\\c");
+  std::array<char, 7> tight{'a', '\\', 'b', '\\', 'c', '\0'};
+  EXPECT_FALSE(double_backslashes(tight));
+  EXPECT_EQ(std::string(tight.data()), "a\\b\\c");
+  std::array<char, 3> unterminated{'a', '\\', 'b'};
+  EXPECT_FALSE(double_backslashes(unterminated));
+}
+
 struct RunCase : cases::Named {
   std::string text;
   std::size_t longest;  // characters, not bytes

@@ -97,10 +97,11 @@ bool zenity_arguments(const NoticeText& notice, Command& command) {
 // KDE's message box, its error box for a failure: each has an icon, and
 // kdialog offers no box without one. It takes the text as rich text only
 // when its first line looks like HTML, which none of ours does; a lone "&"
-// shows as typed. It wraps long lines itself.
+// shows as typed, and a backslash once doubled. It wraps long lines itself.
 bool kdialog_arguments(const NoticeText& notice, Command& command) {
   if (!compose_tool_text(command.text, "", notice.text,
-                         unseen_console_text(notice, command.console))) {
+                         unseen_console_text(notice, command.console)) ||
+      !double_backslashes(command.text)) {
     return false;
   }
   command.argv = {"kdialog",           "--title", notice.caption,

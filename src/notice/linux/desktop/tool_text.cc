@@ -57,3 +57,27 @@ std::size_t longest_unbroken_run(std::string_view text) {
   }
   return longest;
 }
+
+bool double_backslashes(std::span<char> text) {
+  const auto end = std::find(text.begin(), text.end(), '\0');
+  if (end == text.end()) {
+    return false;
+  }
+  const auto length = static_cast<std::size_t>(end - text.begin());
+  const auto backslashes = static_cast<std::size_t>(std::count(text.begin(), end, '\\'));
+  if (length + backslashes >= text.size()) {
+    return false;
+  }
+  // From the end, so that each character moves once and is never overwritten
+  // before it is moved.
+  std::size_t to = length + backslashes;
+  text[to] = '\0';
+  for (std::size_t from = length; from > 0; --from) {
+    const char c = text[from - 1];
+    text[--to] = c;
+    if (c == '\\') {
+      text[--to] = c;
+    }
+  }
+  return true;
+}

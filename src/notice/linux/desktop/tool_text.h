@@ -14,6 +14,12 @@
 bool compose_tool_text(std::span<char> out, const char* option, const char* text,
                        std::string_view console);
 
+// kdialog reads "\n" in its text as a line break and "\\" as one backslash,
+// so a name holding either would be shown as something else. Doubles each
+// backslash of the null-terminated `text`, in place, so that kdialog shows
+// the text as given; false, leaving it as it was, when it does not fit.
+bool double_backslashes(std::span<char> text);
+
 // The most characters in a row of `text` with no blank or '/' among them:
 // where a dialog tool could break a line, which it does nowhere else.
 std::size_t longest_unbroken_run(std::string_view text);
