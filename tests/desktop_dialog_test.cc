@@ -279,7 +279,7 @@ const std::string kLongFolder = "a-folder-with-a-rather-long-name";
 INSTANTIATE_TEST_SUITE_P(
     Tools, DialogToolConsoleText,
     testing::Combine(
-        testing::Values(kDebian12, kDebian13),
+        kDesktopSystems,
         testing::Values(
             ToolTextCase{"ZenityRefused", "zenity", "GNOME", "", 0, "movie.swf", 0444,
                          Terminal::None, status::kOpenFailed, "File open error", denied},
@@ -332,35 +332,59 @@ struct ToolRow : cases::Named {
   const char* desktop;  // XDG_CURRENT_DESKTOP
 };
 
-class DialogToolNotice
-    : public testing::TestWithParam<std::tuple<DesktopSystem, ToolRow, NoticeCase>> {
+// Both tools, each on its desktop.
+const auto kDialogTools =
+    testing::Values(ToolRow{{"Zenity"}, "zenity", "GNOME"}, ToolRow{{"Kdialog"}, "kdialog", "KDE"});
+
+// One system's session, with its own X server and session bus, for one of
+// its dialog tools and a `Row` of a table; skipped, saying why, where that
+// system or that tool is not here.
+template <typename Row>
+class DialogToolSession : public testing::TestWithParam<std::tuple<DesktopSystem, ToolRow, Row>> {
  protected:
+  void SetUp() override {
+    const auto& [system, tool, row] = this->GetParam();
+    if (const std::string why = cannot_enter(system.root); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+    if (!file_exists(system.root + "/usr/bin/" + tool.tool)) {
+      GTEST_SKIP() << tool.tool << " is not installed (scripts/install-deps.sh installs it)";
+    }
+    XServerOptions display;
+    display.root = system.root;
+    server_ = std::make_unique<XServer>(display);
+    ASSERT_TRUE(server_->running());
+    session_ = std::make_unique<Session>(std::vector<std::string>{"DISPLAY=" + server_->display()},
+                                         -1, system.root);
+    ASSERT_EQ(session_->failure(), "");
+  }
+
+  // What the program starts with in the session, on the tool's desktop;
+  // PATH replaced when `path` is given.
+  [[nodiscard]] ChildOptions options(const std::string& path = {}) const {
+    ChildOptions options = session_->options(path);
+    options.environment.push_back(std::string("XDG_CURRENT_DESKTOP=") +
+                                  std::get<1>(this->GetParam()).desktop);
+    return options;
+  }
+
+  std::unique_ptr<XServer> server_;
+  std::unique_ptr<Session> session_;
   ScratchDir dir_;
 };
 
+class DialogToolNotice : public DialogToolSession<NoticeCase> {};
+
 TEST_P(DialogToolNotice, IsReadByScreenReadersAndOkEndsTheRun) {
   const auto& [system, tool, c] = GetParam();
-  if (const std::string why = cannot_enter(system.root); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  if (!file_exists(system.root + "/usr/bin/" + tool.tool)) {
-    GTEST_SKIP() << tool.tool << " is not installed (scripts/install-deps.sh installs it)";
-  }
-  XServerOptions display;
-  display.root = system.root;
-  const XServer server(display);
-  ASSERT_TRUE(server.running());
-  const Session session({"DISPLAY=" + server.display()}, -1, system.root);
-  ASSERT_EQ(session.failure(), "");
   write_noisy_tool(dir_ / "bin", tool.tool);
-  ChildOptions options = session.options("PATH=" + (dir_ / "bin") + ":/usr/bin:/bin");
-  options.environment.push_back(std::string("XDG_CURRENT_DESKTOP=") + tool.desktop);
+  const ChildOptions options = this->options("PATH=" + (dir_ / "bin") + ":/usr/bin:/bin");
   ChildProcess child(program_args(c, dir_), options);
 
   const auto notice = accessible_notice(options.environment);
   ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, tool.tool));
   EXPECT_EQ(text_labels(*notice), std::vector<std::string>{dialog_text(c, dir_)});
-  x_tool(server,
+  x_tool(*server_,
          {"import", "-window", "root",
           std::string("desktop-dialog-") + system.name + "-" + tool.name + "-" + c.name + ".png"});
   EXPECT_TRUE(child.running()) << "the run did not wait for the notice";
@@ -370,9 +394,7 @@ TEST_P(DialogToolNotice, IsReadByScreenReadersAndOkEndsTheRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, DialogToolNotice,
-                         testing::Combine(testing::Values(kDebian12, kDebian13),
-                                          testing::Values(ToolRow{{"Zenity"}, "zenity", "GNOME"},
-                                                          ToolRow{{"Kdialog"}, "kdialog", "KDE"}),
+                         testing::Combine(kDesktopSystems, kDialogTools,
                                           testing::Values(kPatched, kNotSwf, kUsage)),
                          JoinedCaseNames());
 
@@ -384,51 +406,31 @@ struct DismissalRow : cases::Named {
   std::vector<std::string> keys;
 };
 
-class DialogToolDismissal
-    : public testing::TestWithParam<std::tuple<DesktopSystem, ToolRow, DismissalRow>> {
- protected:
-  ScratchDir dir_;
-};
+class DialogToolDismissal : public DialogToolSession<DismissalRow> {};
 
 TEST_P(DialogToolDismissal, EndsTheRunWithItsStatus) {
-  const auto& [system, tool, way] = GetParam();
-  if (const std::string why = cannot_enter(system.root); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  if (!file_exists(system.root + "/usr/bin/" + tool.tool)) {
-    GTEST_SKIP() << tool.tool << " is not installed (scripts/install-deps.sh installs it)";
-  }
-  XServerOptions display;
-  display.root = system.root;
-  const XServer server(display);
-  ASSERT_TRUE(server.running());
-  const Session session({"DISPLAY=" + server.display()}, -1, system.root);
-  ASSERT_EQ(session.failure(), "");
-  ChildOptions options = session.options();
-  options.environment.push_back(std::string("XDG_CURRENT_DESKTOP=") + tool.desktop);
-  ChildProcess child(program_args(kNotSwf, dir_), options);
+  const DismissalRow& way = std::get<2>(GetParam());
+  ChildProcess child(program_args(kNotSwf, dir_), options());
 
   // The title starts with the caption (Qt 5 adds the tool's name to it).
   std::string window =
-      x_tool(server, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kestrabin"});
+      x_tool(*server_, {"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Kestrabin"});
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty()) << "no dialog";
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(child.running()) << "the run did not wait for the notice";
   if (way.keys.empty()) {
-    x_tool(server, {kWindowAction, "close", window});
+    x_tool(*server_, {kWindowAction, "close", window});
   } else {
     std::vector<std::string> argv{"xdotool", "windowfocus", "--sync", window, "key"};
     argv.insert(argv.end(), way.keys.begin(), way.keys.end());
-    x_tool(server, argv);
+    x_tool(*server_, argv);
   }
   expect_outcome(kNotSwf, child.finish(10s), dir_);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, DialogToolDismissal,
-                         testing::Combine(testing::Values(kDebian12, kDebian13),
-                                          testing::Values(ToolRow{{"Zenity"}, "zenity", "GNOME"},
-                                                          ToolRow{{"Kdialog"}, "kdialog", "KDE"}),
+                         testing::Combine(kDesktopSystems, kDialogTools,
                                           testing::Values(DismissalRow{{"Return"}, {"Return"}},
                                                           DismissalRow{{"Escape"}, {"Escape"}},
                                                           DismissalRow{{"CloseButton"}, {}})),
@@ -443,41 +445,24 @@ struct LocaleRow : cases::Named {
   std::vector<std::string> variables;
 };
 
-class DialogToolLocale
-    : public testing::TestWithParam<std::tuple<DesktopSystem, ToolRow, LocaleRow>> {
- protected:
-  ScratchDir dir_;
-};
+class DialogToolLocale : public DialogToolSession<LocaleRow> {};
 
 TEST_P(DialogToolLocale, ShowsANameOutsideAscii) {
   const auto& [system, tool, locale] = GetParam();
-  if (const std::string why = cannot_enter(system.root); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  if (!file_exists(system.root + "/usr/bin/" + tool.tool)) {
-    GTEST_SKIP() << tool.tool << " is not installed (scripts/install-deps.sh installs it)";
-  }
-  XServerOptions display;
-  display.root = system.root;
-  const XServer server(display);
-  ASSERT_TRUE(server.running());
-  const Session session({"DISPLAY=" + server.display()}, -1, system.root);
-  ASSERT_EQ(session.failure(), "");
-  ChildOptions options = session.options();
+  ChildOptions options = this->options();
   std::erase_if(options.environment,
                 [](const std::string& variable) { return variable.starts_with("LC_ALL="); });
   options.environment.insert(options.environment.end(), locale.variables.begin(),
                              locale.variables.end());
-  options.environment.push_back(std::string("XDG_CURRENT_DESKTOP=") + tool.desktop);
   const std::string path = dir_ / "caf\xc3\xa9 \xd1\x84\xd0\xb8\xd0\xbb\xd1\x8c\xd0\xbc.swf";
   write_file(path, "FWS\x05");
   ChildProcess child({kProgram, path}, options);
 
-  const auto notice = accessible_notice(session.environment());
+  const auto notice = accessible_notice(session_->environment());
   ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, tool.tool));
   EXPECT_EQ(text_labels(*notice),
             std::vector<std::string>{"swf file version updated to 9\n\n" + success_line(path, 5)});
-  press_ok(session.environment());
+  press_ok(session_->environment());
   const ChildResult run = child.finish(10s);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(read_file(path), "FWS\x09");
@@ -485,9 +470,7 @@ TEST_P(DialogToolLocale, ShowsANameOutsideAscii) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locales, DialogToolLocale,
-    testing::Combine(testing::Values(kDebian12, kDebian13),
-                     testing::Values(ToolRow{{"Zenity"}, "zenity", "GNOME"},
-                                     ToolRow{{"Kdialog"}, "kdialog", "KDE"}),
+    testing::Combine(kDesktopSystems, kDialogTools,
                      testing::Values(LocaleRow{{"C"}, {"LANG=C"}},
                                      LocaleRow{{"CUtf8"}, {"LANG=C.UTF-8"}},
                                      LocaleRow{{"MissingUtf8"}, {"LANG=en_US.UTF-8"}},

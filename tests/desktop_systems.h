@@ -23,6 +23,9 @@ struct DesktopSystem : cases::Named {
 inline const DesktopSystem kDebian12{{"Debian12"}, "", true};
 inline const DesktopSystem kDebian13{{"Debian13"}, KESTRABIN_DEBIAN13_ROOT, false};
 
+// Both, for a table's column.
+inline const auto kDesktopSystems = testing::Values(kDebian12, kDebian13);
+
 // Why a suite cannot run programs in the system `root`, for its skip; empty
 // when it can (always on this machine's own).
 inline std::string cannot_enter(const std::string& root) {

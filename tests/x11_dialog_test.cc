@@ -511,7 +511,7 @@ TEST_P(DialogConsoleText, ShownUnderTheNoticeWhereNoTerminalShowedIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, DialogConsoleText,
-    testing::Combine(testing::Values(kDebian12, kDebian13),
+    testing::Combine(kDesktopSystems,
                      testing::Values(ConsoleTextCase{"PatchedFromAFileManager", "FWS\x05", 0666,
                                                      Terminal::None, 0, true},
                                      ConsoleTextCase{"RefusedFromAFileManager", "FWS\x05", 0444,
