@@ -203,6 +203,17 @@ std::string success_with_latin1_mended(const std::string& path) {
   return at == std::string::npos ? text : text.replace(at, 1, "\xef\xbf\xbd");
 }
 
+// Why `tool` of `system` cannot be run here, for a skip; empty when it can.
+std::string cannot_run(const DesktopSystem& system, const std::string& tool) {
+  if (std::string why = cannot_enter(system.root); !why.empty()) {
+    return why;
+  }
+  if (!file_exists(system.root + "/usr/bin/" + tool)) {
+    return tool + " is not installed (scripts/install-deps.sh installs it)";
+  }
+  return {};
+}
+
 class DialogToolConsoleText
     : public testing::TestWithParam<std::tuple<DesktopSystem, ToolTextCase>> {
  protected:
@@ -211,11 +222,8 @@ class DialogToolConsoleText
 
 TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
   const auto& [system, c] = GetParam();
-  if (const std::string why = cannot_enter(system.root); !why.empty()) {
+  if (const std::string why = cannot_run(system, c.tool); !why.empty()) {
     GTEST_SKIP() << why;
-  }
-  if (!file_exists(system.root + "/usr/bin/" + c.tool)) {
-    GTEST_SKIP() << c.tool << " is not installed (scripts/install-deps.sh installs it)";
   }
   XServerOptions display;
   display.root = system.root;
@@ -344,11 +352,8 @@ class DialogToolSession : public testing::TestWithParam<std::tuple<DesktopSystem
  protected:
   void SetUp() override {
     const auto& [system, tool, row] = this->GetParam();
-    if (const std::string why = cannot_enter(system.root); !why.empty()) {
+    if (const std::string why = cannot_run(system, tool.tool); !why.empty()) {
       GTEST_SKIP() << why;
-    }
-    if (!file_exists(system.root + "/usr/bin/" + tool.tool)) {
-      GTEST_SKIP() << tool.tool << " is not installed (scripts/install-deps.sh installs it)";
     }
     XServerOptions display;
     display.root = system.root;
