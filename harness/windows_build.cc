@@ -6,11 +6,12 @@
 const std::vector<WindowsBuild>& windows_builds() {
   static const std::vector<WindowsBuild> builds{
       {"win32", KESTRABIN_WIN32_EXE, KESTRABIN_WIN32_SHELL_EXECUTE, KESTRABIN_WIN32_SHORTCUT_INFO,
-       KESTRABIN_WIN32_NOTICE_TEXT, KESTRABIN_WIN32_INSTALLER, KESTRABIN_WIN32_MAKE_INSTALLER,
-       "/usr/lib/wine/wine", "/usr/lib/wine/wineserver32", "win32"},
+       KESTRABIN_WIN32_NOTICE_TEXT, KESTRABIN_WIN32_CONSOLE_TEXT, KESTRABIN_WIN32_INSTALLER,
+       KESTRABIN_WIN32_MAKE_INSTALLER, "/usr/lib/wine/wine", "/usr/lib/wine/wineserver32", "win32"},
       {"win64", KESTRABIN_WIN64_EXE, KESTRABIN_WIN64_SHELL_EXECUTE, KESTRABIN_WIN64_SHORTCUT_INFO,
-       KESTRABIN_WIN64_NOTICE_TEXT, KESTRABIN_WIN64_INSTALLER, KESTRABIN_WIN64_MAKE_INSTALLER,
-       "/usr/lib/wine/wine64", "/usr/lib/wine/wineserver64", "win64"},
+       KESTRABIN_WIN64_NOTICE_TEXT, KESTRABIN_WIN64_CONSOLE_TEXT, KESTRABIN_WIN64_INSTALLER,
+       KESTRABIN_WIN64_MAKE_INSTALLER, "/usr/lib/wine/wine64", "/usr/lib/wine/wineserver64",
+       "win64"},
   };
   return builds;
 }

@@ -19,6 +19,9 @@ struct WindowsBuild {
   // A test-only program that prints a message box's text and the height it
   // is set in, read through USER32 (tests/programs/notice_text-win32.cc).
   std::string notice_text;
+  // A test-only program that starts the program in a console and prints
+  // what that console window shows (tests/programs/console_text-win32.cc).
+  std::string console_text;
   // The build's installer, and the CMake script that makes it (run again
   // with -DVERSION, -DREADME and -DOUTPUT, it makes another version's).
   std::string installer;

@@ -1,9 +1,11 @@
 // The Windows notice, MessageBoxA, under Wine on a real X server (Xvfb),
-// dismissed with the keyboard as a user would. No window manager runs, so
-// Wine draws the frame and caption itself, as Windows does.
+// dismissed with the keyboard as a user would, and the console window behind
+// it, read back as its characters. No window manager runs, so Wine draws the
+// frame and caption itself, as Windows does.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "child_process.h"
 #include "expected_outcomes.h"
+#include "named_case.h"
 #include "scratch_dir.h"
 #include "windows_build.h"
 #include "wine_prefix.h"
@@ -200,5 +203,95 @@ TEST_F(WineNotice, SetsEachLineOfTheUsageTextOnALineOfItsOwn) {
   EXPECT_GT(heights["patched"], 0);
   EXPECT_EQ(heights["usage"], 4 * heights["patched"]);
 }
+
+// The console window behind the box, read back as its characters, as a person
+// reads it: a name in Cyrillic, Japanese and Latin-1 letters shows as those
+// letters whatever code page the console is set to, and the run leaves that
+// code page as it found it for whoever types in the window next. The same
+// run's text written to a file is its UTF-8 bytes, as before.
+struct ConsoleWindowCase : cases::Named {
+  // Empty: the movie is dropped onto the program from Explorer, which has no
+  // console, so the run opens a window of its own in the system's code page.
+  // Else the run is typed into a cmd window set to this code page.
+  std::string code_page;
+  bool redirected;  // cmd sends the run's standard output to a file
+  int status;
+};
+
+class ConsoleWindow : public WineNotice, public testing::WithParamInterface<ConsoleWindowCase> {
+ protected:
+  // What console_text printed: the status, the code page after, the text.
+  struct Shown {
+    int status = -1;
+    std::string code_page;
+    std::string text;
+  };
+
+  [[nodiscard]] Shown shown_for(const std::string& named) const {
+    const ConsoleWindowCase& c = GetParam();
+    const std::string exe = quoted(windows_path(kExe));
+    std::vector<std::string> args{kBuild.console_text, "Kestrabin"};
+    if (c.code_page.empty()) {
+      args.insert(args.end(), {"drop", windows_path(kExe), quoted(named)});
+    } else {
+      std::string command = exe + " " + quoted(named);
+      if (c.redirected) {
+        command = "cmd /c \"" + command + " > out.txt\"";
+      }
+      args.insert(args.end(), {"console", c.code_page, command});
+    }
+    ChildOptions options;
+    options.environment = g_prefix->environment();
+    options.working_directory = dir_.path();
+    const ChildResult read = run_child(g_prefix->command(args), options, 90s);
+    EXPECT_TRUE(read.exited && read.exit_code == 0) << "console_text: " << read.err;
+    const auto first = read.out.find('\n');
+    const auto second = read.out.find('\n', first + 1);
+    if (second == std::string::npos) {
+      ADD_FAILURE() << "console_text printed " << read.out;
+      return {};
+    }
+    // The low eight bits, as the other suites read a status.
+    return {static_cast<int>(std::stoul(read.out.substr(0, first)) & 0xFFU),
+            read.out.substr(first + 1, second - first - 1), read.out.substr(second + 1)};
+  }
+
+  static std::string quoted(const std::string& text) { return '"' + text + '"'; }
+};
+
+TEST_P(ConsoleWindow, ShowsTheNamesOwnLetters) {
+  const ConsoleWindowCase& c = GetParam();
+  const std::string folder = dir_ / "My Movies ムービー Ünïcødé";
+  std::filesystem::create_directory(folder);
+  const std::string movie = folder + "/фильм é.swf";
+  const bool patches = c.status == status::kPatched;
+  write_file(movie, "FWS\x05");
+  const std::string named = windows_path(patches ? movie : folder + "/пропавший é.swf");
+  const std::string text = patches ? success_line(named, 5) : "No such file or directory";
+
+  const Shown shown = shown_for(named);
+
+  EXPECT_EQ(shown.status, c.status);
+  if (!c.code_page.empty()) {
+    EXPECT_EQ(shown.code_page, c.code_page) << "the run changed the console's code page";
+  }
+  if (c.redirected) {
+    EXPECT_EQ(shown.text, "");
+    EXPECT_EQ(read_file(dir_ / "out.txt"), text);
+  } else {
+    EXPECT_EQ(shown.text, text);
+  }
+  EXPECT_EQ(read_file(movie), patches ? "FWS\x09" : "FWS\x05");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ConsoleWindow,
+    testing::Values(ConsoleWindowCase{"DroppedFromExplorer", "", false, status::kPatched},
+                    ConsoleWindowCase{"CmdInCodePage437", "437", false, status::kPatched},
+                    ConsoleWindowCase{"CmdInCodePage1251", "1251", false, status::kPatched},
+                    ConsoleWindowCase{"CmdInUtf8", "65001", false, status::kPatched},
+                    ConsoleWindowCase{"CmdSystemError", "850", false, status::kOpenFailed},
+                    ConsoleWindowCase{"CmdRedirectedToAFile", "850", true, status::kPatched}),
+    CaseName());
 
 }  // namespace
