@@ -12,10 +12,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child_process.h"
 #include "expected_outcomes.h"
+#include "named_case.h"
 #include "scratch_dir.h"
 #include "shortcut_info.h"
 #include "windows_build.h"
@@ -30,7 +32,9 @@ const WindowsBuild& kBuild = windows_build_under_test();
 const std::string kScripts = KESTRABIN_WINDOWS_SCRIPTS;
 // The verb, and the entry's key that names it.
 const std::string kVerb = "Kestrabin";
-const std::string kKey = R"(HKCU\Software\Classes\SystemFileAssociations\.swf\shell\)" + kVerb;
+const std::string kSwf = R"(HKCU\Software\Classes\SystemFileAssociations\.swf)";
+const std::string kSwfShell = kSwf + R"(\shell)";
+const std::string kKey = kSwfShell + R"(\)" + kVerb;
 // Wine's shell reads neither the current user's classes (its HKEY_CLASSES_ROOT
 // is the machine's alone) nor SystemFileAssociations: ShellExecuteEx with the
 // verb finds nothing there (ERROR_BAD_EXE_FORMAT, Wine 8.0). To have the shell
@@ -61,7 +65,7 @@ class ExplorerScripts : public testing::Test {
   }
   void TearDown() override {
     if (g_prefix != nullptr) {
-      for (const std::string& key : {kKey, kMachineSwf, kMachineClass}) {
+      for (const std::string& key : {kSwf, kMachineSwf, kMachineClass}) {
         [[maybe_unused]] const ChildResult removed = wine({"reg", "delete", key, "/f"});
       }
       std::filesystem::remove(send_to_shortcut().unix);
@@ -292,8 +296,75 @@ TEST_F(ExplorerScripts, RemoveLeavesNothing) {
   for (int run = 1; run <= 2; ++run) {
     EXPECT_TRUE(script_succeeds(folder_, "remove-from-explorer.cmd")) << "run " << run;
     EXPECT_FALSE(entry_exists()) << "run " << run;
+    // The keys the entry was made under, which a fresh account does not have.
+    for (const std::string& parent : {kSwfShell, kSwf}) {
+      EXPECT_NE(wine({"reg", "query", parent}).exit_code, 0) << parent << " is left, run " << run;
+    }
     EXPECT_FALSE(file_exists(send_to_shortcut().unix)) << "run " << run;
   }
 }
+
+// Remove takes only what add made: keys above the entry that hold anything
+// else stay, with what they hold.
+TEST_F(ExplorerScripts, RemoveKeepsWhatOthersKeepBesideTheEntry) {
+  ASSERT_TRUE(script_succeeds(folder_, "add-to-explorer.cmd"));
+  const std::string other_verb = kSwfShell + R"(\OtherTool)";
+  ASSERT_EQ(wine({"reg", "add", other_verb, "/ve", "/d", "Other", "/f"}).exit_code, 0);
+  ASSERT_EQ(wine({"reg", "add", kSwf, "/v", "PerceivedType", "/d", "video", "/f"}).exit_code, 0);
+
+  EXPECT_TRUE(script_succeeds(folder_, "remove-from-explorer.cmd"));
+
+  EXPECT_FALSE(entry_exists());
+  EXPECT_EQ(wine({"reg", "query", other_verb}).exit_code, 0);
+  EXPECT_EQ(wine({"reg", "query", kSwf, "/v", "PerceivedType"}).exit_code, 0);
+}
+
+// Started by a double-click a script has a window of its own, which closes
+// as the script ends: it waits for a key first, so that its lines can be
+// read. Typed in cmd by its name, it ends at once. The terminal stands for
+// the console window's screen and keyboard.
+struct ScriptStart : cases::Named {
+  const char* script;
+  const char* says;  // a line the script prints
+  bool double_clicked;
+};
+
+class ScriptWindow : public ExplorerScripts, public testing::WithParamInterface<ScriptStart> {};
+
+TEST_P(ScriptWindow, WaitsForAKeyOnlyWhenDoubleClicked) {
+  const ScriptStart& c = GetParam();
+  constexpr const char* kWaiting = "Press any key";
+  ChildOptions options;
+  options.environment = g_prefix->environment();
+  options.working_directory = folder_;
+  options.terminal = Terminal::Pseudo;
+  const std::vector<std::string> args =
+      c.double_clicked ? std::vector<std::string>{kBuild.shell_execute, "",
+                                                  windows_path(folder_ + "/" + c.script)}
+                       : std::vector<std::string>{"cmd", "/c", c.script};
+  ChildProcess child(g_prefix->command(args), options);
+
+  if (c.double_clicked) {
+    ASSERT_TRUE(child.wait_for_output(kWaiting, 60s)) << c.script << " did not wait for a key";
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(child.running()) << c.script << " ended without waiting for the key";
+    child.type("\r");
+  }
+  const ChildResult run = child.finish(60s);
+
+  EXPECT_FALSE(run.timed_out) << c.script << " was still waiting: " << run.out;
+  EXPECT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(kWaiting) != std::string::npos, c.double_clicked) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ScriptWindow,
+    testing::Values(
+        ScriptStart{"AddDoubleClicked", "add-to-explorer.cmd", "Added", true},
+        ScriptStart{"AddTypedInCmd", "add-to-explorer.cmd", "Added", false},
+        ScriptStart{"RemoveDoubleClicked", "remove-from-explorer.cmd", "Nothing to remove", true},
+        ScriptStart{"RemoveTypedInCmd", "remove-from-explorer.cmd", "Nothing to remove", false}),
+    CaseName());
 
 }  // namespace

@@ -5,6 +5,17 @@ rem administrator), running the kestrabin.exe that sits beside this script on
 rem the one file selected. Run it again after moving the folder: it rewrites
 rem both. remove-from-explorer.cmd takes them away again.
 setlocal
+rem Started by a double-click, cmd is given this script's full path and closes
+rem its window when the script ends: the script then waits for a key, so that
+rem what it printed can be read. Typed in cmd by its name, it does not wait.
+set "wait="
+if "%~0"=="%~f0" set "wait=1"
+call :add
+set "status=%errorlevel%"
+if defined wait pause
+exit /b %status%
+
+:add
 rem Each step is checked with "if errorlevel": Wine's cmd takes "||" for a failure always.
 rem The system's own reg and cscript: cmd looks in the current folder first.
 set "reg=%SystemRoot%\System32\reg.exe"
@@ -34,3 +45,4 @@ rem A shortcut needs the shell's own objects, which cmd cannot reach: Windows
 rem Script Host, part of Windows, writes it.
 "!cscript!" //nologo "!send_to!" add "!exe!"
 if errorlevel 1 exit /b 1
+exit /b 0
