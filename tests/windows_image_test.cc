@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,7 @@
 namespace {
 
 const std::string kIcon = KESTRABIN_ICON;
+const std::string kWindowsReadme = KESTRABIN_WINDOWS_README;
 
 // What one build's image must be, and the cross tools that read it.
 struct ImageCase : cases::Named {
@@ -65,6 +69,31 @@ class WindowsImageTest : public testing::Test {
     return "/usr/bin/" + image().tools + "-" + name;
   }
 
+  // The functions the image imports, by DLL, as objdump lists them.
+  using Imports = std::map<std::string, std::set<std::string>>;
+  [[nodiscard]] Imports imports() const {
+    std::istringstream dump(tool({cross_tool("objdump"), "-p", exe()}));
+    Imports imported;
+    std::string current;
+    for (std::string line; std::getline(dump, line);) {
+      if (const auto at = line.find("DLL Name: "); at != std::string::npos) {
+        current = line.substr(at + 10);
+        imported[current];
+      } else if (line.empty()) {
+        current.clear();  // a DLL's list of names ends with a blank line
+      } else if (!current.empty()) {
+        std::istringstream fields(line);
+        std::string vma;
+        std::string hint;
+        std::string name;
+        if (fields >> vma >> hint >> name && vma != "vma:") {
+          imported[current].insert(name);
+        }
+      }
+    }
+    return imported;
+  }
+
   // The resources as windres writes them back as a script.
   [[nodiscard]] std::string resource_script() const {
     return tool({cross_tool("windres"), "-i", exe(), "-O", "rc"});
@@ -85,28 +114,101 @@ TEST_P(WindowsImage, IsAConsoleProgramOfItsArchitecture) {
 
 // Nothing from the compiler beside the .exe: only the system's DLLs.
 TEST_P(WindowsImage, ImportsOnlySystemDlls) {
-  std::istringstream dump(tool({cross_tool("objdump"), "-p", exe()}));
+  const Imports imported = imports();
   std::set<std::string> dlls;
-  std::set<std::string> user32;
-  std::string current;
-  for (std::string line; std::getline(dump, line);) {
-    if (const auto at = line.find("DLL Name: "); at != std::string::npos) {
-      current = line.substr(at + 10);
-      dlls.insert(current);
-    } else if (line.empty()) {
-      current.clear();  // a DLL's list of names ends with a blank line
-    } else if (current == "USER32.dll") {
-      std::istringstream fields(line);
-      std::string vma;
-      std::string hint;
-      std::string name;
-      if (fields >> vma >> hint >> name && vma != "vma:") {
-        user32.insert(name);
+  for (const auto& [dll, functions] : imported) {
+    dlls.insert(dll);
+  }
+  EXPECT_EQ(dlls, (std::set<std::string>{"KERNEL32.dll", "USER32.dll", "msvcrt.dll"}));
+  EXPECT_EQ(imported.at("USER32.dll"), std::set<std::string>{"MessageBoxA"});
+}
+
+// A Windows version as the image's header and the system's documentation give it.
+struct NtVersion {
+  int major;
+  int minor;
+  friend bool operator<=(const NtVersion& older, const NtVersion& newer) {
+    return std::tie(older.major, older.minor) <= std::tie(newer.major, newer.minor);
+  }
+  friend void PrintTo(const NtVersion& version, std::ostream* out) {
+    *out << version.major << "." << version.minor;
+  }
+};
+
+// The Windows a document names, by the name it uses ("Windows Vista").
+const std::map<std::string, NtVersion> kWindowsNamed{{"2000", {5, 0}},  {"XP", {5, 1}},
+                                                     {"Vista", {6, 0}}, {"7", {6, 1}},
+                                                     {"8", {6, 2}},     {"10", {10, 0}}};
+
+// The first Windows that has each system function the program imports, from
+// the function's documentation ("Minimum supported client"). A function not
+// listed here must be looked up and added before the program may use it.
+const std::map<std::string, NtVersion> kFirstWindowsWith{
+    {"DeleteCriticalSection", {5, 0}},
+    {"EnterCriticalSection", {5, 0}},
+    {"FreeLibrary", {5, 0}},
+    {"GetConsoleMode", {5, 0}},
+    {"GetFileType", {5, 0}},
+    {"GetLastError", {5, 0}},
+    {"GetModuleHandleA", {5, 0}},
+    {"GetModuleHandleW", {5, 0}},
+    {"GetProcAddress", {5, 0}},
+    {"GetProcessHeap", {5, 0}},
+    {"GetStartupInfoA", {5, 0}},
+    {"HeapAlloc", {5, 0}},
+    {"HeapFree", {5, 0}},
+    {"InitializeCriticalSection", {5, 0}},
+    {"IsDBCSLeadByteEx", {5, 0}},
+    {"LeaveCriticalSection", {5, 0}},
+    {"LoadLibraryA", {5, 0}},
+    {"MessageBoxA", {5, 0}},
+    {"MultiByteToWideChar", {5, 0}},
+    {"SetUnhandledExceptionFilter", {5, 1}},
+    {"Sleep", {5, 0}},
+    {"TlsGetValue", {5, 0}},
+    {"VirtualProtect", {5, 0}},
+    {"VirtualQuery", {5, 0}},
+    {"WideCharToMultiByte", {5, 0}},
+    {"WriteConsoleW", {5, 0}},
+    // The 64-bit exception dispatch, which came with 64-bit Windows.
+    {"__C_specific_handler", {5, 2}}};
+
+// The oldest Windows the zip's readme promises loads the program: the image
+// asks for no newer subsystem, and every function it takes from the system
+// (msvcrt aside, the C library every Windows ships) is one that Windows has.
+TEST_P(WindowsImage, LoadsOnTheOldestWindowsTheReadmeNames) {
+  std::string readme = read_file(kWindowsReadme);
+  std::replace_if(
+      readme.begin(), readme.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::smatch named;
+  ASSERT_TRUE(std::regex_search(
+      readme, named, std::regex(R"(kestrabin\.exe[^.]* runs on Windows (\S+) and later)")))
+      << "the readme does not say which Windows kestrabin.exe runs on";
+  ASSERT_TRUE(kWindowsNamed.contains(named[1])) << named[1];
+  const NtVersion oldest = kWindowsNamed.at(named[1]);
+
+  const std::string header = tool({cross_tool("objdump"), "-p", exe()});
+  std::smatch subsystem;
+  ASSERT_TRUE(std::regex_search(
+      header, subsystem,
+      std::regex(R"(MajorSubsystemVersion\s+(\d+)\s+MinorSubsystemVersion\s+(\d+))")));
+  EXPECT_LE((NtVersion{std::stoi(subsystem[1]), std::stoi(subsystem[2])}), oldest)
+      << "the image asks for subsystem " << subsystem[1] << "." << subsystem[2];
+
+  for (const auto& [dll, functions] : imports()) {
+    if (dll == "msvcrt.dll") {
+      continue;
+    }
+    for (const std::string& function : functions) {
+      const auto first = kFirstWindowsWith.find(function);
+      if (first == kFirstWindowsWith.end()) {
+        ADD_FAILURE() << dll << " " << function << ": which Windows first has it is not known here";
+      } else {
+        EXPECT_LE(first->second, oldest)
+            << dll << " " << function << " is newer than Windows " << named[1];
       }
     }
   }
-  EXPECT_EQ(dlls, (std::set<std::string>{"KERNEL32.dll", "USER32.dll", "msvcrt.dll"}));
-  EXPECT_EQ(user32, std::set<std::string>{"MessageBoxA"});
 }
 
 TEST_P(WindowsImage, FitsIn64KiB) {
