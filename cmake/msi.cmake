@@ -3,14 +3,15 @@
 #
 #   cmake -DVERSION=yyyymmdd.hhmm -DARCH=x86|x64 -DPROGRAM=kestrabin.exe
 #         -DREADME=README.txt -DLICENSE=LICENSE.txt -DICON=kestrabin.ico
-#         -DWXS=kestrabin.wxs -DNAME=Kestrabin -DPUBLISHER=... -DVERB=...
-#         -DOUTPUT=kestrabin.msi -P msi.cmake
+#         -DWXS=kestrabin.wxs -DPAGES=installer-pages -DNAME=Kestrabin
+#         -DPUBLISHER=... -DCOMMENTS=... -DVERB=... -DOUTPUT=kestrabin.msi -P msi.cmake
 #
 # The build runs it for the build's own program; the installer suite runs it
 # again for other versions, to install one over another.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(input VERSION ARCH PROGRAM README LICENSE ICON WXS NAME PUBLISHER VERB OUTPUT)
+foreach(input VERSION ARCH PROGRAM README LICENSE ICON WXS PAGES NAME PUBLISHER COMMENTS VERB
+              OUTPUT)
   if(NOT DEFINED ${input})
     message(FATAL_ERROR "msi.cmake: ${input} is not set")
   endif()
@@ -27,20 +28,24 @@ if(version_error)
 endif()
 
 # Codes derived rather than drawn at random, so that a rebuild gives the same
-# bytes: the product's from the version (each version replaces the last), the
-# package's also from what goes into it, so that two different installers
-# never share one; the components' stay the same across versions.
+# bytes: the product's and the package's from the version and from what goes
+# into the installer, so that two different installers (the 32- and the
+# 64-bit build of one version, say) are two products, one replacing the other,
+# and never share a code; the components' stay the same across versions.
 function(derived_code out name)
   string(UUID code NAMESPACE ${upgrade_code} NAME "${name}" TYPE SHA1 UPPER)
   set(${out} ${code} PARENT_SCOPE)
 endfunction()
-derived_code(product_code "product ${VERSION} ${ARCH}")
+file(GLOB pages LIST_DIRECTORIES false ${PAGES}/*.idt)
+list(SORT pages)
 set(content "")
-foreach(input PROGRAM README LICENSE ICON WXS)
-  file(SHA256 ${${input}} hash)
+foreach(file ${PROGRAM} ${README} ${LICENSE} ${ICON} ${WXS} ${pages})
+  file(SHA256 ${file} hash)
   string(APPEND content " ${hash}")
 endforeach()
-derived_code(package_code "package ${VERSION} ${ARCH}${content}")
+string(SHA256 content "${COMMENTS} ${PUBLISHER} ${VERB}${content}")
+derived_code(product_code "product ${VERSION} ${ARCH} ${content}")
+derived_code(package_code "package ${VERSION} ${ARCH} ${content}")
 foreach(component Program UserPrograms Shortcuts AppsEntry)
   derived_code(${component}_code "component ${component} ${ARCH}")
 endforeach()
@@ -106,7 +111,8 @@ execute_process(COMMAND ${frozen} touch -d "${stamp}" ${staged_PROGRAM} ${staged
 
 execute_process(
   COMMAND ${frozen} ${WIXL} --arch ${ARCH} --output ${OUTPUT}
-    -D Name=${NAME} -D Publisher=${PUBLISHER} -D Verb=${VERB} -D Version=${VERSION}
+    -D Name=${NAME} -D Publisher=${PUBLISHER} -D Comments=${COMMENTS} -D Verb=${VERB}
+    -D Version=${VERSION}
     -D ProductVersion=${product_version} -D ProductCode=${product_code}
     -D UpgradeCode=${upgrade_code} -D ProgramComponent=${Program_code}
     -D UserProgramsComponent=${UserPrograms_code} -D ShortcutsComponent=${Shortcuts_code}
@@ -123,11 +129,21 @@ if(NOT built EQUAL 0 OR NOT wixl_errors STREQUAL "")
   message(FATAL_ERROR "msi.cmake: wixl failed (${built}):\n${wixl_errors}")
 endif()
 
-# What wixl gets wrong, mended in one pass: it draws the package code at
-# random (set to the derived one; the template names the platform, as Windows
-# Installer reads it), and leaves the program unversioned (its version goes in
-# the File table, and its hash, which Windows Installer keeps for files
-# without a version, goes).
+# What wixl gets wrong or lacks, mended in one pass: it draws the package
+# code at random (set to the derived one; the template names the platform, as
+# Windows Installer reads it), and leaves the program unversioned (its version
+# goes in the File table, and its hash, which Windows Installer keeps for
+# files without a version, goes). Its MajorUpgrade replaces only an older
+# version: the same version is made to count (VersionMaxInclusive, 512, in
+# a row of its own: the attributes are part of the row's key), so
+# that the other build's installer of this version replaces it too. It makes
+# no dialogs: the pages' tables are imported, and shown in the user interface
+# sequence (the first page only on a first install; -1, -2 and -3 are the
+# pages for an install that ended, was cancelled or failed).
+set(page_tables "")
+foreach(page ${pages})
+  list(APPEND page_tables -i ${page})
+endforeach()
 if(ARCH STREQUAL "x64")
   set(platform x64)
 else()
@@ -137,6 +153,14 @@ execute_process(
   COMMAND ${frozen} ${MSIBUILD} ${OUTPUT}
     -q "UPDATE `File` SET `Version` = '${file_version}', `Language` = '1033' WHERE `File` = 'kestrabin.exe'"
     -q "DELETE FROM `MsiFileHash` WHERE `File_` = 'kestrabin.exe'"
+    -q "DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'"
+    -q "INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('{${upgrade_code}}', '${product_version}', 513, 'WIX_UPGRADE_DETECTED')"
+    ${page_tables}
+    -q "INSERT INTO `InstallUISequence` (`Action`, `Condition`, `Sequence`) VALUES ('WelcomeDlg', 'NOT Installed', 1230)"
+    -q "INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('ProgressDlg', 1299)"
+    -q "INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('ExitDlg', -1)"
+    -q "INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('UserExitDlg', -2)"
+    -q "INSERT INTO `InstallUISequence` (`Action`, `Sequence`) VALUES ('FatalErrorDlg', -3)"
     -s "${NAME} ${VERSION}" "${PUBLISHER}" "${platform};1033" "{${package_code}}"
   COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE_RECURSE ${stage})

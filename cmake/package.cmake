@@ -4,7 +4,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
 
 set(CPACK_PACKAGE_NAME kestrabin)
-set(CPACK_PACKAGE_VENDOR "the Kestrabin developers")
+set(CPACK_PACKAGE_VENDOR ${KESTRABIN_PUBLISHER})
 set(CPACK_PACKAGE_CONTACT "Kestrabin developers <kestrabin-support@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "set the version byte of SWF movies to 9, in place")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -33,6 +33,8 @@ if(WIN32)
   set(kestrabin_readme ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt)
   set(kestrabin_icon ${CMAKE_SOURCE_DIR}/data/icons/kestrabin.ico)
   set(kestrabin_wxs ${CMAKE_SOURCE_DIR}/packaging/windows/kestrabin.wxs)
+  set(kestrabin_pages ${CMAKE_SOURCE_DIR}/packaging/windows/installer-pages)
+  file(GLOB kestrabin_page_tables CONFIGURE_DEPENDS ${kestrabin_pages}/*.idt)
   set(kestrabin_msi_script ${CMAKE_SOURCE_DIR}/cmake/msi.cmake)
   file(GENERATE OUTPUT ${KESTRABIN_MAKE_INSTALLER} CONTENT "\
 # Made by cmake/package.cmake: builds this build's installer with cmake/msi.cmake.
@@ -50,15 +52,17 @@ set(PROGRAM [[$<TARGET_FILE:kestrabin>]])
 set(LICENSE [[${KESTRABIN_LICENSE_TXT}]])
 set(ICON [[${kestrabin_icon}]])
 set(WXS [[${kestrabin_wxs}]])
+set(PAGES [[${kestrabin_pages}]])
 set(NAME Kestrabin)
-set(PUBLISHER [[${CPACK_PACKAGE_VENDOR}]])
+set(PUBLISHER [[${KESTRABIN_PUBLISHER}]])
+set(COMMENTS [[${PROJECT_DESCRIPTION}]])
 set(VERB [[Set SWF Version to 9]])
 include([[${kestrabin_msi_script}]])
 ")
   add_custom_command(OUTPUT ${KESTRABIN_INSTALLER}
     COMMAND ${CMAKE_COMMAND} -P ${KESTRABIN_MAKE_INSTALLER}
     DEPENDS kestrabin ${kestrabin_readme} ${KESTRABIN_LICENSE_TXT} ${kestrabin_icon}
-            ${kestrabin_wxs} ${kestrabin_msi_script} ${CMAKE_SOURCE_DIR}/cmake/msi_version.cmake
+            ${kestrabin_wxs} ${kestrabin_page_tables} ${kestrabin_msi_script} ${CMAKE_SOURCE_DIR}/cmake/msi_version.cmake
             ${KESTRABIN_MAKE_INSTALLER}
     VERBATIM)
   find_program(KESTRABIN_WIXL wixl)

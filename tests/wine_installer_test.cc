@@ -4,7 +4,10 @@
 // through Explorer's verb, a newer version installed over it, an older one
 // refused, and a silent uninstall that leaves the user's folders and registry
 // as they were before the install. No display: each run's notice fails at once
-// and the program ends with its status.
+// and the program ends with its status. Apart from those: either build's
+// installer over the other's, in a 64-bit prefix (a run of its own, left out
+// with the 32-bit runs), and the installer's pages on a display, read, saved
+// and pressed through USER32 (tests/programs/installer_dialog-win32.cc).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +28,7 @@
 #include "windows_build.h"
 #include "wine_prefix.h"
 #include "wine_suite.h"
+#include "x_server.h"
 
 namespace {
 
@@ -37,9 +41,11 @@ const std::string kReadme = KESTRABIN_WINDOWS_README;
 // newer and older than any version this tree builds.
 const std::string kNewerVersion = "21271231.2359";
 const std::string kOlderVersion = "20000101.0000";
-// How msiexec ends when the install stops (ERROR_INSTALL_FAILURE, 1603), in
-// the eight bits a Unix status keeps.
+// How msiexec ends when the install stops (ERROR_INSTALL_FAILURE, 1603) or
+// the user cancels it (ERROR_INSTALL_USEREXIT, 1602), in the eight bits a
+// Unix status keeps.
 constexpr int kInstallFailure = 1603 & 0xFF;
+constexpr int kUserExit = 1602 & 0xFF;
 const std::string kName = "Kestrabin";
 const std::string kVerb = "Set SWF Version to 9";
 const std::string kVerbKey =
@@ -50,9 +56,19 @@ const std::string kAppsEntryKey =
 // the machine's classes, list of apps and Windows Installer's bookkeeping
 // (of a per-user product too). Not the rest of the machine's, which Wine's
 // own services fill in at their own pace (its network cards, for one).
-const std::vector<std::string> kRegistryRoots{
-    "HKEY_CURRENT_USER", R"(HKEY_LOCAL_MACHINE\Software\Classes)",
-    R"(HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion)"};
+// A 64-bit prefix keeps a 32-bit installer's bookkeeping apart, under
+// Wow6432Node.
+std::vector<std::string> registry_roots() {
+  std::vector<std::string> roots{"HKEY_CURRENT_USER", R"(HKEY_LOCAL_MACHINE\Software\Classes)",
+                                 R"(HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion)"};
+  if (kBuild.prefix_arch == "win64") {
+    roots.emplace_back(
+        R"(HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\Windows\CurrentVersion)");
+  }
+  return roots;
+}
+const std::string kPublisher = "The Kestrabin developers";
+const std::string kComments = "Sets the version byte of a SWF file to 9";
 
 using wine_suite::g_prefix;
 
@@ -128,10 +144,11 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-// The visible entries of the list of apps named Kestrabin, in either
-// registry, by key, each with the version it shows. Windows Installer's own,
-// hidden entry (SystemComponent) is not among them.
-std::map<std::string, std::string> apps_entries(const PrefixState& state) {
+// The entries of the list of apps named Kestrabin, in either registry, by
+// key, each with the version it shows: the visible ones, or (`hidden`)
+// Windows Installer's own (SystemComponent), one a registered product.
+std::map<std::string, std::string> apps_entries(const PrefixState& state,
+                                                bool hidden_ones = false) {
   constexpr std::string_view kDisplayVersion = R"("DisplayVersion"=")";
   std::map<std::string, std::string> versions;
   std::set<std::string> named;
@@ -155,7 +172,7 @@ std::map<std::string, std::string> apps_entries(const PrefixState& state) {
   }
   std::map<std::string, std::string> entries;
   for (const std::string& key : named) {
-    if (!hidden.contains(key)) {
+    if (hidden.contains(key) == hidden_ones) {
       entries[key] = versions[key];
     }
   }
@@ -258,7 +275,7 @@ class Installer : public testing::Test {
     const std::string appdata = line.substr(first + 1, second - first - 1);
     const std::string local = line.substr(second + 1, line.find_first_of("\r\n") - second - 1);
     desktop_ = profile + R"(\Desktop)";
-    start_menu_ = appdata + R"(\Microsoft\Windows\Start Menu\Programs)";
+    start_menu_ = appdata + R"(\Microsoft\Windows\Start Menu\Programs\Kestrabin)";
     send_to_ = appdata + R"(\Microsoft\Windows\SendTo)";
     install_dir_ = local + R"(\Programs\Kestrabin)";
   }
@@ -279,7 +296,7 @@ class Installer : public testing::Test {
   // The registry roots as regedit exports them, one line per key and value.
   void add_registry(std::set<std::string>& lines) const {
     const std::string file = dir_ / "export.reg";
-    for (const std::string& root : kRegistryRoots) {
+    for (const std::string& root : registry_roots()) {
       const ChildResult run = wine({"regedit", "/E", windows_path(file), root});
       EXPECT_EQ(run.exit_code, 0) << "regedit /E " << root << ": " << run.out << run.err;
       const std::string text = utf8_of_utf16le(read_file(file));
@@ -338,9 +355,25 @@ class Installer : public testing::Test {
   PrefixState before_;
 };
 
-// Files, shortcuts with their target and icon, the verb with the values the
-// Explorer script writes, and one entry in the list of apps with the
-// program's version, publisher, icon and size, without Modify or Repair.
+// Windows Installer's registration of each product installed for the user:
+// one key a product.
+std::set<std::string> registered_products(const PrefixState& state) {
+  const std::string products = R"([HKEY_CURRENT_USER\Software\Microsoft\Installer\Products\)";
+  std::set<std::string> keys;
+  for (const std::string& line : state.registry) {
+    if (line.starts_with(products) && line.ends_with("]") &&
+        line.find('\\', products.size()) == std::string::npos) {
+      keys.insert(line);
+    }
+  }
+  return keys;
+}
+
+// Files, shortcuts with their target and icon (the Start menu's in a
+// Kestrabin folder, with the readme and the licence), the verb with the
+// values the Explorer script writes, and one entry in the list of apps with
+// the program's version, publisher, description, icon and size, without
+// Modify or Repair or a help link.
 TEST_F(Installer, PutsEverythingInPlaceForTheCurrentUser) {
   ASSERT_TRUE(install(kBuild.installer));
 
@@ -360,6 +393,11 @@ TEST_F(Installer, PutsEverythingInPlaceForTheCurrentUser) {
     ASSERT_TRUE(icon.ends_with(",0")) << icon;
     EXPECT_EQ(read_file(unix_path(icon.substr(0, icon.size() - 2))), read_file(kIcon)) << icon;
   }
+  for (const char* document : {"README", "LICENSE"}) {
+    const std::map<std::string, std::string> link =
+        wine_suite::shortcut_fields(start_menu_ + "\\" + document + ".lnk", dir_.path());
+    EXPECT_EQ(link.at(shortcut_info::kTarget), install_dir_ + "\\" + document + ".txt");
+  }
 
   // The verb's values, as add-to-explorer.cmd writes them.
   const PrefixState after = state();
@@ -370,7 +408,8 @@ TEST_F(Installer, PutsEverythingInPlaceForTheCurrentUser) {
            {kVerbKey, exported_value("Icon", in_quotes(program) + ",0")},
            {kVerbKey + R"(\command)",
             exported_value("", in_quotes(program) + " " + in_quotes("%1"))},
-           {kAppsEntryKey, exported_value("Publisher", "the Kestrabin developers")},
+           {kAppsEntryKey, exported_value("Publisher", kPublisher)},
+           {kAppsEntryKey, exported_value("Comments", kComments)},
            {kAppsEntryKey, exported_value("DisplayIcon", program + ",0")},
            {kAppsEntryKey, R"("NoModify"=dword:00000001)"},
            {kAppsEntryKey, R"("NoRepair"=dword:00000001)"}}) {
@@ -388,6 +427,11 @@ TEST_F(Installer, PutsEverythingInPlaceForTheCurrentUser) {
       });
   ASSERT_NE(size, after.registry.end());
   EXPECT_NE(size->substr(size->size() - 8), "00000000") << *size;
+  for (const std::string& line : after.registry) {
+    EXPECT_FALSE(line.starts_with("[" + kAppsEntryKey + "] \"HelpLink\"") ||
+                 line.starts_with("[" + kAppsEntryKey + "] \"URLInfoAbout\""))
+        << line;
+  }
 }
 
 // The program installed patches a movie through the verb's command line, as
@@ -481,6 +525,218 @@ TEST_F(Installer, UninstallLeavesNothing) {
             << " registry keys and values; after the uninstall, only Windows Installer's own "
                "empty folders and keys remain:"
             << joined(kept_by_windows_installer) << "\n";
+}
+
+// Either build's installer takes the other's place, and the same one again
+// its own: after each install, one product registered, one entry in the list
+// of apps and that build's program; after the uninstall, none. In a 64-bit
+// prefix, the only one where both builds install.
+class BothBuilds : public Installer {};
+
+TEST_F(BothBuilds, EitherReplacesTheOtherAndOneUninstallRemovesIt) {
+  if (kBuild.prefix_arch != "win64") {
+    GTEST_SKIP() << "both builds install only in a 64-bit prefix: run it as the win64 build";
+  }
+  const WindowsBuild& win32 = windows_build_named("win32");
+  const WindowsBuild& win64 = windows_build_named("win64");
+  for (const WindowsBuild* build : {&win32, &win64}) {
+    if (!file_exists(build->installer)) {
+      GTEST_SKIP() << build->installer << " is not built: the " << build->name
+                   << " preset makes it";
+    }
+  }
+  for (const WindowsBuild* build : {&win32, &win64, &win32, &win32, &win64}) {
+    SCOPED_TRACE("after " + build->name + "'s installer");
+    ASSERT_TRUE(install(build->installer));
+    const PrefixState now = state();
+    EXPECT_EQ(registered_products(now).size(), 1U)
+        << joined({registered_products(now).begin(), registered_products(now).end()});
+    EXPECT_EQ(apps_entries(now, true).size(), 1U);
+    const std::map<std::string, std::string> entries = apps_entries(now);
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries.begin()->first, kAppsEntryKey);
+    EXPECT_EQ(read_file(unix_path(installed_program())), read_file(build->exe));
+  }
+
+  ASSERT_TRUE(uninstall());
+  const PrefixState after = state();
+  EXPECT_EQ(registered_products(after), std::set<std::string>{});
+  EXPECT_EQ(apps_entries(after, true), (std::map<std::string, std::string>{}));
+  EXPECT_EQ(apps_entries(after), (std::map<std::string, std::string>{}));
+  EXPECT_FALSE(file_exists(unix_path(installed_program())));
+}
+
+// The installer run as a double-click runs it, with its pages, on a display
+// of its own (Xvfb, no window manager: Wine draws the frames). Each page is
+// read through USER32, saved as a picture in the suite's folder, and pressed
+// as a user would.
+class InstallerPages : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!file_exists(kBuild.installer) || !file_exists(page_reader())) {
+      return;
+    }
+    server_ = std::make_unique<XServer>();
+    if (server_->running()) {
+      prefix_ = std::make_unique<WinePrefix>(kBuild, server_->display());
+      managed_off_ =
+          prefix_->set_registry_value(R"(HKCU\Software\Wine\X11 Driver)", "Managed", "N");
+    }
+  }
+  static void TearDownTestSuite() {
+    prefix_.reset();
+    server_.reset();
+  }
+
+  void SetUp() override {
+    for (const std::string& file : {kBuild.installer, page_reader()}) {
+      if (!file_exists(file)) {
+        GTEST_SKIP() << file << " is not built: the " << kBuild.name << " preset makes it";
+      }
+    }
+    ASSERT_TRUE(server_->running()) << "Xvfb did not start";
+    ASSERT_TRUE(prefix_ != nullptr && prefix_->ready()) << "wineboot failed";
+    ASSERT_TRUE(managed_off_);
+    const std::string local = run({"cmd", "/c", "echo %LOCALAPPDATA%"}).out;
+    install_dir_ = local.substr(0, local.find_first_of("\r\n")) + R"(\Programs\Kestrabin)";
+  }
+
+  void TearDown() override {
+    if (prefix_ != nullptr && prefix_->ready()) {
+      [[maybe_unused]] const ChildResult removed =
+          run({"msiexec", "/x", windows_path(kBuild.installer), "/qn"});
+    }
+  }
+
+  // The test-only reader of pages, built beside the build's other ones.
+  static std::string page_reader() {
+    return (std::filesystem::path(kBuild.shortcut_info).parent_path() / "installer_dialog.exe")
+        .string();
+  }
+
+  // A path on the prefix's drive C: as we see it.
+  [[nodiscard]] static std::string unix_path(const std::string& windows) {
+    std::string rest = windows.substr(3);
+    std::replace(rest.begin(), rest.end(), '\\', '/');
+    return prefix_->path() + "/drive_c/" + rest;
+  }
+
+  [[nodiscard]] ChildOptions options() const {
+    ChildOptions options;
+    options.environment = prefix_->environment();
+    options.working_directory = dir_.path();
+    return options;
+  }
+
+  [[nodiscard]] ChildResult run(const std::vector<std::string>& args) const {
+    return run_child(prefix_->command(args), options(), 120s);
+  }
+
+  [[nodiscard]] std::unique_ptr<ChildProcess> start(const std::vector<std::string>& args) const {
+    return std::make_unique<ChildProcess>(prefix_->command(args), options());
+  }
+
+  [[nodiscard]] std::vector<std::string> page_args(const std::string& mark, const std::string& name,
+                                                   const std::string& button = {}) const {
+    std::vector<std::string> args{page_reader(), "Kestrabin Setup", mark,
+                                  windows_path(dir_ / (name + ".bmp"))};
+    if (!button.empty()) {
+      args.push_back(button);
+    }
+    return args;
+  }
+
+  // The texts of the page `name` (one a line), saved as
+  // installer-page-NAME-BUILD.png in the suite's folder, where it must show
+  // more than a blank window.
+  void check_shot(const std::string& name) {
+    const std::string shot = "installer-page-" + name + "-" + kBuild.name + ".png";
+    const ChildResult converted = run_child({"/usr/bin/convert", dir_ / (name + ".bmp"), shot});
+    ASSERT_EQ(converted.exit_code, 0) << converted.err;
+    const std::string colours = run_child({"/usr/bin/convert", shot, "-format", "%k", "info:"}).out;
+    EXPECT_GE(std::stoi(colours.empty() ? "0" : colours), 3) << shot << " looks blank";
+  }
+
+  // Waits for the page that shows `mark`, reads it, saves it and, when
+  // `button` is given, presses it.
+  std::string page(const std::string& mark, const std::string& name,
+                   const std::string& button = {}) {
+    const ChildResult read = run(page_args(mark, name, button));
+    EXPECT_EQ(read.exit_code, 0) << name << ": " << read.out << read.err;
+    check_shot(name);
+    return read.out;
+  }
+
+  static std::unique_ptr<XServer> server_;
+  static std::unique_ptr<WinePrefix> prefix_;
+  static bool managed_off_;
+  ScratchDir dir_;
+  std::string install_dir_;
+};
+
+std::unique_ptr<XServer> InstallerPages::server_;
+std::unique_ptr<WinePrefix> InstallerPages::prefix_;
+bool InstallerPages::managed_off_ = false;
+
+// What is installed where and under which licence, then the progress, then
+// how to use it; the install is then in place. The progress page is up for
+// as long as the install takes, a moment: it is watched for before the first
+// page's button is pressed, and read; where it went before it was drawn, the
+// install is made again (at most five times) for its picture.
+TEST_F(InstallerPages, SayWhatGoesWhereThenHowToUseIt) {
+  constexpr int kAttempts = 5;
+  constexpr int kGoneBeforeDrawn = 3;  // installer_dialog's status
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    auto msiexec = start({"msiexec", "/i", windows_path(kBuild.installer)});
+
+    const std::string welcome = page("&Install", "welcome");
+    for (const std::string& text : std::vector<std::string>{
+             "Install Kestrabin " KESTRABIN_VERSION "\n", install_dir_ + "\\\n", "README.txt",
+             "LICENSE.txt", "MIT licence", "Start menu", "Send To", "Set SWF Version to 9"}) {
+      EXPECT_NE(welcome.find(text), std::string::npos) << text << " not in:\n" << welcome;
+    }
+    auto progress_reader = std::make_unique<ChildProcess>(
+        prefix_->command(page_args("Installing Kestrabin", "progress")), options());
+    ASSERT_EQ(run(page_args("&Install", "welcome-pressed", "&Install")).exit_code, 0);
+    const ChildResult progress = progress_reader->finish(90s);
+    EXPECT_NE(progress.out.find("Installing Kestrabin\n"), std::string::npos) << progress.out;
+    EXPECT_EQ(progress.out.find("Removing Kestrabin"), std::string::npos) << progress.out;
+
+    const std::string finish = page("&Finish", "finish", "&Finish");
+    EXPECT_NE(finish.find("Kestrabin is installed\n"), std::string::npos) << finish;
+    EXPECT_NE(finish.find("To use it, drop a .swf file onto the Kestrabin icon on your desktop, "
+                          "or use Send To or the right-click menu.\n"),
+              std::string::npos)
+        << finish;
+    EXPECT_NE(finish.find("Start menu"), std::string::npos) << finish;
+    EXPECT_EQ(finish.find("Kestrabin is removed"), std::string::npos) << finish;
+
+    const ChildResult ended = msiexec->finish(60s);
+    EXPECT_EQ(ended.exit_code, 0) << ended.out << ended.err;
+    EXPECT_EQ(read_file(unix_path(install_dir_ + R"(\kestrabin.exe)")), read_file(kBuild.exe));
+    if (progress.exit_code != kGoneBeforeDrawn) {
+      EXPECT_EQ(progress.exit_code, 0) << progress.out << progress.err;
+      check_shot("progress");
+      return;
+    }
+    const ChildResult removed = run({"msiexec", "/x", windows_path(kBuild.installer), "/qn"});
+    ASSERT_EQ(removed.exit_code, 0) << removed.out << removed.err;
+  }
+  ADD_FAILURE() << "the progress page went before it was drawn, " << kAttempts << " times";
+}
+
+// Cancelled on its first page, the installer says it installed nothing, and
+// it did not.
+TEST_F(InstallerPages, CancelledOnTheFirstPageInstallsNothing) {
+  auto msiexec = start({"msiexec", "/i", windows_path(kBuild.installer)});
+  [[maybe_unused]] const std::string welcome = page("Cancel", "welcome-cancelled", "Cancel");
+  const std::string cancelled = page("&Finish", "cancelled", "&Finish");
+  EXPECT_NE(cancelled.find("Kestrabin was not installed\n"), std::string::npos) << cancelled;
+
+  const ChildResult ended = msiexec->finish(60s);
+  EXPECT_EQ(ended.exit_code, kUserExit) << ended.out << ended.err;
+  EXPECT_FALSE(std::filesystem::exists(unix_path(install_dir_)));
 }
 
 }  // namespace

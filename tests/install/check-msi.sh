@@ -3,8 +3,9 @@
 #   check-msi.sh MSI PROGRAM README LICENSE ICON VERSION FILE_VERSION SCRATCH
 # It installs for the current user without elevation, runs no custom action,
 # holds exactly the built program, readme and licence (the program with its
-# version), and makes the three shortcuts, the Explorer verb and the entry in
-# the list of apps as the Explorer scripts and the README say.
+# version), and makes the shortcuts, the Explorer verb and the entry in the
+# list of apps as the Explorer scripts and the README say; it replaces any
+# installed Kestrabin of its own version or older, and shows its pages.
 set -euo pipefail
 [ $# -eq 8 ] || { echo "usage: $0 MSI PROGRAM README LICENSE ICON VERSION FILE_VERSION SCRATCH" >&2; exit 2; }
 msi=$1 program=$2 readme=$3 license=$4 icon=$5 version=$6 file_version=$7 scratch=$8
@@ -69,14 +70,24 @@ msiinfo extract "$msi" Icon.kestrabin.ico >"$scratch/icon" && cmp -s "$scratch/i
   fail "the shortcuts' icon is not $icon"
 
 # Three shortcuts named Kestrabin to the installed program, with its icon:
-# on the desktop (to drop movies onto), in Start and in Send To.
-for folder in DesktopFolder ProgramMenuFolder SendToFolder; do
+# on the desktop (to drop movies onto), in the Start menu's Kestrabin folder
+# and in Send To; beside it in that folder, the readme and the licence.
+menu_dir=$(awk -F'\t' '$2 == "ProgramMenuFolder" && $3 == "Kestrabin" {print $1}' <<<"$dirs")
+[ -n "$menu_dir" ] || fail "no folder Kestrabin in the Start menu"
+for folder in DesktopFolder "$menu_dir" SendToFolder; do
   rows Shortcut | awk -F'\t' -v folder="$folder" '
     $2 == folder && $3 == "Kestrabin" && $5 == "[#kestrabin.exe]" && $9 == "kestrabin.ico" &&
     $12 == "INSTALLDIR" {found = 1} END {exit !found}' ||
     fail "no shortcut Kestrabin to the program, with its icon, in $folder"
 done
-[ "$(rows Shortcut | wc -l)" -eq 3 ] || fail "$(rows Shortcut | wc -l) shortcuts, not 3"
+for document in README LICENSE; do
+  rows Shortcut | awk -F'\t' -v folder="$menu_dir" -v name="$document" '
+    $2 == folder && $3 == name && $5 == "[#" name ".txt]" {found = 1} END {exit !found}' ||
+    fail "no shortcut $document to $document.txt in the Start menu's folder"
+done
+[ "$(rows Shortcut | wc -l)" -eq 5 ] || fail "$(rows Shortcut | wc -l) shortcuts, not 5"
+rows RemoveFile | awk -F'\t' -v dir="$menu_dir" '$3 == "" && $4 == dir && $5 == 2 {found = 1}
+  END {exit !found}' || fail "the Start menu's folder is not removed on uninstall"
 
 # Every registry value is the current user's (root 1, HKCU): the verb with
 # the values add-to-explorer.cmd writes, and the list of apps' entry.
@@ -91,7 +102,8 @@ expected_registry=$(cat <<EOF
 1	$verb\\command		"[#kestrabin.exe]" "%1"
 1	$entry\\	DisplayName	Kestrabin
 1	$entry\\	DisplayVersion	$version
-1	$entry\\	Publisher	the Kestrabin developers
+1	$entry\\	Publisher	The Kestrabin developers
+1	$entry\\	Comments	Sets the version byte of a SWF file to 9
 1	$entry\\	DisplayIcon	[#kestrabin.exe],0
 1	$entry\\	EstimatedSize	#$(( ($(stat -c %s "$program") + $(stat -c %s "$readme") + $(stat -c %s "$license") + 1023) / 1024 ))
 1	$entry\\	NoModify	#1
@@ -111,11 +123,43 @@ for property in ARPSYSTEMCOMPONENT ARPNOMODIFY ARPNOREPAIR; do
 done
 expect_row Property $'ARPPRODUCTICON\tkestrabin.ico'
 
-# Upgrades: an older version is found and removed first; a newer one stops the
-# install with a message.
+# No help or about link: the project has no public address yet.
+for property in ARPHELPLINK ARPURLINFOABOUT ARPURLUPDATEINFO ARPCONTACT; do
+  if rows Property | grep -q "^$property"$'\t'; then
+    fail "$property is set: $(rows Property | grep "^$property")"
+  fi
+done
+
+# Upgrades: an older version, or the same one (the other build's installer of
+# it: VersionMaxInclusive, 512), is found and removed first; a newer one stops
+# the install with a message.
+product_version=$(rows Property | awk -F'\t' '$1 == "ProductVersion" {print $2}')
+rows Upgrade | awk -F'\t' -v max="$product_version" '$2 == "" && $3 == max && $5 == 513 &&
+  $7 == "WIX_UPGRADE_DETECTED" {found = 1} END {exit !found}' ||
+  fail "the same version is not replaced: $(rows Upgrade | tr '\t\n' '| ')"
+
 expect_row LaunchCondition $'NOT WIX_DOWNGRADE_DETECTED\tA newer version of Kestrabin is already installed. Uninstall it first to install version '"$version."
 rows InstallExecuteSequence | grep -q "^RemoveExistingProducts"$'\t' ||
   fail "no RemoveExistingProducts: an upgrade would leave the old version"
+
+# The pages of an install with its user interface: what goes where, the
+# progress, and how to use it at the end; and the end of a cancelled or
+# failed one. Each is in the sequence, the first only on a first install.
+ui=$(rows InstallUISequence)
+for page in $'WelcomeDlg\tNOT Installed\t1230' $'ProgressDlg\t\t1299' $'ExitDlg\t\t-1' \
+  $'UserExitDlg\t\t-2' $'FatalErrorDlg\t\t-3'; do
+  grep -qxF "$page" <<<"$ui" || fail "the pages' sequence has no row: $(tr '\t' '|' <<<"$page")"
+  [ -n "$(rows Dialog | awk -F'\t' -v d="${page%%$'\t'*}" '$1 == d')" ] ||
+    fail "no page ${page%%$'\t'*}"
+done
+texts=$(rows Control | cut -f1,2,10)
+for text in $'WelcomeDlg\tWhere\t[INSTALLDIR]' \
+  $'ExitDlg\tUse\tTo use it, drop a .swf file onto the Kestrabin icon on your desktop, or use Send To or the right-click menu.'; do
+  grep -qxF "$text" <<<"$texts" || fail "no text: $(tr '\t' '|' <<<"$text")"
+done
+rows EventMapping | grep -qxF $'ProgressDlg\tProgressBar\tSetProgress\tProgress' ||
+  fail "the progress bar does not follow the install"
+[ -z "$(rows ControlEvent | awk -F'\t' '$3 == "DoAction"')" ] || fail "a page runs an action"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) of $msi failed" >&2
