@@ -34,8 +34,8 @@ inline constexpr int kCloseFailed = 247;
   "\n"                                 \
   "  (c) 2026 the Kestrabin developers, MIT licence\n"
 inline constexpr const char* kUsageText = KESTRABIN_USAGE_LINES_1_TO_3 "  Help: man kestrabin";
-inline constexpr const char* kWindowsUsageText = KESTRABIN_USAGE_LINES_1_TO_3
-    "  Help: Start menu > Kestrabin > README, or README.txt beside kestrabin.exe";
+inline constexpr const char* kWindowsUsageText =
+    KESTRABIN_USAGE_LINES_1_TO_3 "  Help: README in Start > Kestrabin or the zip";
 #undef KESTRABIN_USAGE_LINES_1_TO_3
 
 // One file, its bytes before the run, and what the run must give.
