@@ -486,6 +486,74 @@ INSTANTIATE_TEST_SUITE_P(
                                      LocaleRow{{"MissingAll"}, {"LC_ALL=de_DE.UTF-8"}})),
     JoinedCaseNames());
 
+// The real tool failing as it starts: the next way shows the notice (our
+// own dialog after zenity, zenity after kdialog on KDE), and it is the only
+// one. A status the tool's window may also end with (kdialog's 1, for
+// arguments it refuses as for a display lost under its window) ends the run
+// without another notice.
+struct StartFailureRow : cases::Named {
+  const char* before;    // shell lines before the tool is started
+  const char* argument;  // put before the program's arguments; empty: none
+  bool kdialog_followed;
+};
+
+class DialogToolFailsAtStart : public DialogToolSession<StartFailureRow> {};
+
+// The process behind the X window `window`, from its _NET_WM_PID; 0 when it has none.
+pid_t window_pid(const XServer& server, const std::string& window) {
+  const std::string said = x_tool(server, {"xprop", "-id", window, "_NET_WM_PID"});
+  const auto equals = said.find("= ");
+  return equals == std::string::npos ? 0 : std::stoi(said.substr(equals + 2));
+}
+
+std::string process_name(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+TEST_P(DialogToolFailsAtStart, TheNextWayShowsTheNotice) {
+  const auto& [system, tool, row] = GetParam();
+  const std::string bin = dir_ / "bin";
+  const std::string argument = *row.argument == '\0' ? "" : std::string(" ") + row.argument;
+  write_tool(bin, tool.tool,
+             std::string("#!/bin/sh\n") + row.before + "exec /usr/bin/" + tool.tool + argument +
+                 " \"$@\"\n");
+  ChildProcess child(program_args(kPatched, dir_), options("PATH=" + bin + ":/usr/bin:/bin"));
+
+  const bool kdialog = std::string(tool.tool) == "kdialog";
+  if (kdialog && !row.kdialog_followed) {
+    expect_outcome(kPatched, child.finish(10s), dir_);
+    EXPECT_EQ(wait_for_window(*server_, "Kestrabin", 0ms), "") << "a window outlived the run";
+    return;
+  }
+  const std::string window = wait_for_window(*server_, "Kestrabin", 10s);
+  ASSERT_FALSE(window.empty()) << "no notice followed the tool that failed";
+  std::this_thread::sleep_for(500ms);
+  const std::string windows =
+      x_tool(*server_, {"xdotool", "search", "--onlyvisible", "--name", "^Kestrabin"});
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << "not exactly one notice";
+  const pid_t owner = window_pid(*server_, window);
+  if (kdialog) {
+    EXPECT_EQ(process_name(owner), "zenity") << "the notice after kdialog is not zenity's";
+  } else {
+    EXPECT_EQ(owner, child.pid()) << "the notice after zenity is not our own dialog";
+  }
+  x_tool(*server_, {"xdotool", "windowfocus", "--sync", window, "key", "Return"});
+  expect_outcome(kPatched, child.finish(10s), dir_);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DialogToolFailsAtStart,
+    testing::Combine(kDesktopSystems, kDialogTools,
+                     testing::Values(
+                         // Too small a stack: either tool crashes before its window.
+                         StartFailureRow{{"Crashes"}, "ulimit -s 16\n", "", true},
+                         // zenity exits with 255, kdialog with 1.
+                         StartFailureRow{{"RefusesItsArguments"}, "", "--no-such-option", false})),
+    JoinedCaseNames());
+
 // A hang-up, Ctrl-C or kill while the notice waits: the run ends with its
 // status, and takes the tool with it rather than leave a dialog behind.
 class ZenityInterrupted : public XSessionTest, public testing::WithParamInterface<int> {};
@@ -634,9 +702,10 @@ INSTANTIATE_TEST_SUITE_P(Tools, DialogToolKilled,
                          CaseName());
 
 // A tool in the stand-in's place, alone on PATH, on a display that answers:
-// unless it demonstrably showed nothing (it could not be executed, or it said
-// it cannot reach the display), and the program's own X dialog follows, the
-// run ends with it: it may have shown the notice before it ended.
+// where it showed nothing (it could not be executed, said it cannot reach
+// the display, exited with a status only an error gives, or crashed), the
+// program's own X dialog follows; otherwise the run ends with it, as it may
+// have shown the notice before it ended.
 struct StandIn : cases::Named {
   const char* tool;     // the file name on PATH
   const char* desktop;  // XDG_CURRENT_DESKTOP
@@ -682,15 +751,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "echo 'qt.qpa.xcb: could not connect to display :0' >&2\n"
                 "kill -ABRT $$\n",
                 0755, true},
-        StandIn{"UnknownStatus", "zenity", "GNOME",
-                "#!/bin/sh\necho 'Unknown option --no-wrap' >&2\nexit 255\n", 0755, false},
+        StandIn{"ErrorStatus", "zenity", "GNOME",
+                "#!/bin/sh\necho 'Unknown option --no-wrap' >&2\nexit 255\n", 0755, true},
         StandIn{"Aborts", "zenity", "GNOME", "#!/bin/sh\necho 'noise' >&2\nkill -ABRT $$\n", 0755,
-                false},
+                true},
+        StandIn{"Segfaults", "kdialog", "KDE", "#!/bin/sh\nkill -SEGV $$\n", 0755, true},
+        // Ended from outside, as a force-quit ends a window the user sees.
+        StandIn{"Terminated", "zenity", "GNOME", "#!/bin/sh\nkill -TERM $$\n", 0755, false},
+        StandIn{"TimedOut", "zenity", "GNOME", "#!/bin/sh\nexit 5\n", 0755, false},
         StandIn{"ClosedByTheUser", "zenity", "GNOME", "#!/bin/sh\necho 'noise' >&2\nexit 1\n", 0755,
                 false},
         StandIn{"Ok", "zenity", "GNOME", "#!/bin/sh\necho 'noise' >&2\nexit 0\n", 0755, false},
         StandIn{"KdialogClosedByTheUser", "kdialog", "KDE", "#!/bin/sh\nexit 2\n", 0755, false},
-        StandIn{"KdialogUnknownStatus", "kdialog", "KDE", "#!/bin/sh\nexit 1\n", 0755, false},
+        // The display lost under its window, or arguments it refused.
+        StandIn{"KdialogExitsOne", "kdialog", "KDE", "#!/bin/sh\nexit 1\n", 0755, false},
+        StandIn{"KdialogErrorStatus", "kdialog", "KDE", "#!/bin/sh\nexit 3\n", 0755, true},
         // KDE named anywhere in the desktop list, but as a whole entry only.
         StandIn{"KdialogInADesktopList", "kdialog", "X-Test:KDE", "#!/bin/sh\nexit 2\n", 0755,
                 false},

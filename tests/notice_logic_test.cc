@@ -9,6 +9,7 @@
 
 #include <array>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -205,14 +206,21 @@ INSTANTIATE_TEST_SUITE_P(
         ToolLocaleCase{"NamedUtf8ButNone", nullptr, nullptr, "UTF-8", ToolLocale::NotLoaded}),
     CaseName());
 
-constexpr int kZenityClosed = 1;
-constexpr int kKdialogClosed = 2;
+// A tool as the program knows it: the status closing its window gives, and
+// the others its window may end with.
+struct ToolStatuses {
+  int closed;
+  std::vector<int> after_showing;
+};
+
+const ToolStatuses kZenity{1, {1, 5}};
+const ToolStatuses kKdialog{2, {1}};
 
 struct ToolEndCase : cases::Named {
   SubprocessEnd end;
   int status;
   const char* said;  // the start of its standard error
-  int closed_status;
+  ToolStatuses tool;
   NoticeResult result;
 };
 
@@ -224,38 +232,55 @@ TEST_P(ToolEnd, ReadsAsTheNoticesEnd) {
   run.end = c.end;
   run.status = c.status;
   std::strncpy(run.error_head.data(), c.said, run.error_head.size() - 1);
-  const DialogTool tool{"tool", c.closed_status, nullptr};
+  const DialogTool tool{"tool", c.tool.closed, c.tool.after_showing, nullptr};
   EXPECT_EQ(result_of(run, tool), c.result);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ToolEnd,
     testing::Values(
-        ToolEndCase{"NotStarted", SubprocessEnd::NotStarted, 0, "", kZenityClosed,
+        ToolEndCase{"NotStarted", SubprocessEnd::NotStarted, 0, "", kZenity,
                     NoticeResult::NotShown},
-        ToolEndCase{"Ok", SubprocessEnd::Exited, 0, "", kZenityClosed, NoticeResult::Dismissed},
-        ToolEndCase{"ZenityClosed", SubprocessEnd::Exited, 1, "", kZenityClosed,
+        ToolEndCase{"Ok", SubprocessEnd::Exited, 0, "", kZenity, NoticeResult::Dismissed},
+        ToolEndCase{"ZenityClosed", SubprocessEnd::Exited, 1, "", kZenity, NoticeResult::Dismissed},
+        ToolEndCase{"KdialogClosed", SubprocessEnd::Exited, 2, "", kKdialog,
                     NoticeResult::Dismissed},
-        ToolEndCase{"KdialogClosed", SubprocessEnd::Exited, 2, "", kKdialogClosed,
-                    NoticeResult::Dismissed},
-        // Another tool's closing status is not this one's.
-        ToolEndCase{"ZenityExitsTwo", SubprocessEnd::Exited, 2, "", kZenityClosed,
+        // Statuses a window that was up may end with: a timeout, the display
+        // lost (kdialog's 1, also what it gives for arguments it refuses).
+        ToolEndCase{"ZenityTimedOut", SubprocessEnd::Exited, 5, "", kZenity, NoticeResult::Ended},
+        ToolEndCase{"KdialogLostItsDisplay", SubprocessEnd::Exited, 1, "", kKdialog,
                     NoticeResult::Ended},
-        ToolEndCase{"OtherStatus", SubprocessEnd::Exited, 255, "", kZenityClosed,
+        // Statuses only an error gives, before anything is shown: the next way follows.
+        ToolEndCase{"ZenityRefusedItsArguments", SubprocessEnd::Exited, 255,
+                    "This option is not available. Please see --help for all possible usages.\n",
+                    kZenity, NoticeResult::NotShown},
+        ToolEndCase{"ZenityExitsTwo", SubprocessEnd::Exited, 2, "", kZenity,
+                    NoticeResult::NotShown},
+        ToolEndCase{"KdialogExitsFive", SubprocessEnd::Exited, 5, "", kKdialog,
+                    NoticeResult::NotShown},
+        ToolEndCase{"LoaderFailed", SubprocessEnd::Exited, 127,
+                    "error while loading shared libraries\n", kKdialog, NoticeResult::NotShown},
+        // A crash is the tool's own failure; a signal from outside (a
+        // force-quit, the OOM killer) most likely met its window.
+        ToolEndCase{"Aborted", SubprocessEnd::Signalled, SIGABRT, "", kKdialog,
+                    NoticeResult::NotShown},
+        ToolEndCase{"Segfaulted", SubprocessEnd::Signalled, SIGSEGV, "", kZenity,
+                    NoticeResult::NotShown},
+        ToolEndCase{"Killed", SubprocessEnd::Signalled, SIGKILL, "", kZenity, NoticeResult::Ended},
+        ToolEndCase{"Terminated", SubprocessEnd::Signalled, SIGTERM, "", kKdialog,
                     NoticeResult::Ended},
         // A signal numbered as the closing status is no closing.
-        ToolEndCase{"SignalNumberedAsClosed", SubprocessEnd::Signalled, 1, "", kZenityClosed,
+        ToolEndCase{"SignalNumberedAsClosed", SubprocessEnd::Signalled, SIGHUP, "", kZenity,
                     NoticeResult::Ended},
-        ToolEndCase{"Killed", SubprocessEnd::Signalled, 9, "", kZenityClosed, NoticeResult::Ended},
         ToolEndCase{"GtkFoundNoDisplay", SubprocessEnd::Exited, 1,
-                    "(zenity:12): Gtk-WARNING **: cannot open display: :5\n", kZenityClosed,
+                    "(zenity:12): Gtk-WARNING **: cannot open display: :5\n", kZenity,
                     NoticeResult::NotShown},
-        ToolEndCase{"QtFoundNoDisplay", SubprocessEnd::Signalled, 6,
-                    "qt.qpa.xcb: could not connect to display :5\n", kKdialogClosed,
+        ToolEndCase{"QtFoundNoDisplay", SubprocessEnd::Signalled, SIGABRT,
+                    "qt.qpa.xcb: could not connect to display :5\n", kKdialog,
                     NoticeResult::NotShown},
         ToolEndCase{"OtherComplaintAboutADisplay", SubprocessEnd::Exited, 1,
-                    "Gtk-WARNING **: Theme parsing error: display: no such property\n",
-                    kZenityClosed, NoticeResult::Dismissed}),
+                    "Gtk-WARNING **: Theme parsing error: display: no such property\n", kZenity,
+                    NoticeResult::Dismissed}),
     CaseName());
 
 struct ResourceCase : cases::Named {

@@ -110,8 +110,16 @@ bool kdialog_arguments(const NoticeText& notice, Command& command) {
   return true;
 }
 
-constexpr DialogTool kZenity{"zenity", 1, zenity_arguments};
-constexpr DialogTool kKdialog{"kdialog", 2, kdialog_arguments};
+// Both tools exit with 1 when their display goes away under the window (GTK
+// and Qt alike), and zenity with 5 when a timeout closes it. kdialog exits
+// with 1 for arguments it refuses, too: that cannot be told apart.
+constexpr int kDisplayLostStatus = 1;
+constexpr int kZenityTimeoutStatus = 5;
+constexpr std::array kZenityStatusesAfterShowing{kDisplayLostStatus, kZenityTimeoutStatus};
+constexpr std::array kKdialogStatusesAfterShowing{kDisplayLostStatus};
+
+constexpr DialogTool kZenity{"zenity", 1, kZenityStatusesAfterShowing, zenity_arguments};
+constexpr DialogTool kKdialog{"kdialog", 2, kKdialogStatusesAfterShowing, kdialog_arguments};
 
 // The desktop's own tool first; zenity serves any desktop.
 std::span<const DialogTool> tools_for_this_desktop() {
