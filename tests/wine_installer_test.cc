@@ -691,9 +691,11 @@ TEST_F(InstallerPages, SayWhatGoesWhereThenHowToUseIt) {
     auto msiexec = start({"msiexec", "/i", windows_path(kBuild.installer)});
 
     const std::string welcome = page("&Install", "welcome");
-    for (const std::string& text : std::vector<std::string>{
-             "Install Kestrabin " KESTRABIN_VERSION "\n", install_dir_ + "\\\n", "README.txt",
-             "LICENSE.txt", "MIT licence", "Start menu", "Send To", "Set SWF Version to 9"}) {
+    const std::string title = std::string("Install Kestrabin ") + KESTRABIN_VERSION + "\n";
+    for (const std::string& text :
+         {title, install_dir_ + "\\\n", std::string("README.txt"), std::string("LICENSE.txt"),
+          std::string("MIT licence"), std::string("Start menu"), std::string("Send To"),
+          std::string("Set SWF Version to 9")}) {
       EXPECT_NE(welcome.find(text), std::string::npos) << text << " not in:\n" << welcome;
     }
     auto progress_reader = std::make_unique<ChildProcess>(

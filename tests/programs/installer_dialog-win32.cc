@@ -146,11 +146,11 @@ RECT inside_area(HWND page) {
 // text, so more colours than its background's.
 bool drawn(const Shot& shot) {
   std::vector<std::uint32_t> colours;
+  const auto byte = [&shot](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(shot.pixels[at]));
+  };
   for (std::size_t at = 0; at + 2 < shot.pixels.size() && colours.size() < 3; at += 3) {
-    const std::uint32_t colour =
-        static_cast<unsigned char>(shot.pixels[at]) |
-        static_cast<unsigned char>(shot.pixels[at + 1]) << 8U |
-        static_cast<std::uint32_t>(static_cast<unsigned char>(shot.pixels[at + 2])) << 16U;
+    const std::uint32_t colour = byte(at) | byte(at + 1) << 8U | byte(at + 2) << 16U;
     if (std::find(colours.begin(), colours.end(), colour) == colours.end()) {
       colours.push_back(colour);
     }
