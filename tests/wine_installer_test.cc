@@ -741,4 +741,22 @@ TEST_F(InstallerPages, CancelledOnTheFirstPageInstallsNothing) {
   EXPECT_FALSE(std::filesystem::exists(unix_path(install_dir_)));
 }
 
+// Removed with its pages (as from the list of apps), the installer ends by
+// saying so, and not with how to use it.
+TEST_F(InstallerPages, RemovedWithItsPagesSaysItIsRemoved) {
+  const ChildResult installed = run({"msiexec", "/i", windows_path(kBuild.installer), "/qn"});
+  ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
+  ASSERT_TRUE(file_exists(unix_path(install_dir_ + R"(\kestrabin.exe)")));
+
+  auto msiexec = start({"msiexec", "/x", windows_path(kBuild.installer)});
+  const std::string removed = page("&Finish", "removed", "&Finish");
+  EXPECT_NE(removed.find("Kestrabin is removed\n"), std::string::npos) << removed;
+  EXPECT_EQ(removed.find("Kestrabin is installed"), std::string::npos) << removed;
+  EXPECT_EQ(removed.find("To use it"), std::string::npos) << removed;
+
+  const ChildResult ended = msiexec->finish(60s);
+  EXPECT_EQ(ended.exit_code, 0) << ended.out << ended.err;
+  EXPECT_FALSE(std::filesystem::exists(unix_path(install_dir_)));
+}
+
 }  // namespace
