@@ -518,6 +518,73 @@ INSTANTIATE_TEST_SUITE_P(
                    1024}),
     CaseName());
 
+// A console text of more lines than the dialog holds: its first lines,
+// "...", and its last lines, which are the text's own end however many lines
+// come before it.
+struct DetailEndCase : cases::Named {
+  std::u16string detail;
+  int columns;  // the width it wraps to, in characters
+};
+
+class DialogDetailEnds : public testing::TestWithParam<DetailEndCase> {};
+
+TEST_P(DialogDetailEnds, AreTheTextsFirstAndLastLines) {
+  const DetailEndCase& c = GetParam();
+  XFontStruct font = cell_font(kCell, kAscent, kDescent);
+  DetailParagraph detail;
+  ASSERT_LE(c.detail.size(), detail.chars.size());
+  for (const char16_t unit : c.detail) {
+    detail.chars[detail.length++] =
+        XChar2b{static_cast<unsigned char>(unit >> 8U), static_cast<unsigned char>(unit & 0xffU)};
+  }
+  const int width = c.columns * kCell;
+  std::vector<WideLine> all(c.detail.size() + 1);
+  all.resize(wrap_wide_text(std::span(detail.chars).first(detail.length), width, &font, all));
+
+  wrap_detail(&font, width, detail);
+
+  const auto shown = std::span(detail.lines).first(detail.line_count);
+  const auto same = [](const WideLine& a, const WideLine& b) {
+    return a.start == b.start && a.length == b.length;
+  };
+  if (all.size() <= DetailParagraph::kMaxLines) {
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), all.begin(), all.end(), same));
+    return;
+  }
+  ASSERT_EQ(shown.size(), DetailParagraph::kMaxLines);
+  const std::size_t head = 10;
+  const std::size_t tail = DetailParagraph::kMaxLines - head - 1;
+  EXPECT_TRUE(std::equal(shown.begin(), shown.begin() + head, all.begin(), same));
+  EXPECT_EQ(shown[head].start, detail.length) << "no \"...\" after the first lines";
+  EXPECT_EQ(shown[head].length, 3U);
+  EXPECT_TRUE(std::equal(shown.end() - tail, shown.end(), all.end() - tail, same))
+      << "the last lines shown are not the text's last";
+  const WideLine& last = shown.back();
+  EXPECT_EQ(last.start + last.length, c.detail.size()) << "the text's end is not shown";
+}
+
+std::u16string repeated(std::u16string_view part, std::size_t times) {
+  std::u16string text;
+  for (std::size_t i = 0; i < times; ++i) {
+    text += part;
+  }
+  return text;
+}
+
+const std::u16string kSuccessEnd = u"/movie.swf (original swf version=5) update version 9";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DialogDetailEnds,
+    testing::Values(
+        DetailEndCase{"AllLinesFit", u"/tmp" + repeated(u"/\n", 22) + kSuccessEnd, 60},
+        DetailEndCase{"OneLineTooMany", u"/tmp" + repeated(u"/\n", 24) + kSuccessEnd, 60},
+        // Folders named "\n", more of them than lines were ever kept.
+        DetailEndCase{"FoldersOfNewlines", u"/tmp" + repeated(u"/\n", 600) + kSuccessEnd, 60},
+        DetailEndCase{"ManyShortFolders", u"/tmp" + repeated(u"/abc", 1000) + kSuccessEnd, 4},
+        // One long name, broken anywhere: 4,000 characters in lines of 3.
+        DetailEndCase{"OneLongName", u"/tmp/" + std::u16string(4000, u'n') + kSuccessEnd, 3}),
+    CaseName());
+
 // A console text in letters its font lacks is set as their code points,
 // "<U+0444>": the window is as wide as that line, not as the letters.
 TEST(DialogMeasureCodePoints, WidensTheWindowToTheCodePoints) {

@@ -40,20 +40,31 @@ int scaled(int size, double scale) {
 }
 
 // Wraps the console text to `width`; a text of too many lines keeps its first
-// and last lines, with "..." between them.
+// and last lines, with "..." between them. The last lines are kept in a ring
+// as the wrapping goes, so a text of any number of lines ends with its end.
 void wrap_detail(XFontStruct* font, int width, DetailParagraph& detail) {
-  std::array<WideLine, 512> wrapped{};
+  constexpr std::size_t kTailLines = DetailParagraph::kMaxLines - kDetailHeadLines - 1;
+  std::array<WideLine, kTailLines> last{};
   const std::span text(detail.chars.data(), detail.length);
-  const std::size_t count = std::min(wrap_wide_text(text, width, font, wrapped), wrapped.size());
+  std::size_t count = 0;
+  for (std::size_t start = 0; start < text.size(); ++count) {
+    const LineBreak line = break_first_line(text.subspan(start), width, font);
+    const WideLine wrapped{start, line.length};
+    if (count < DetailParagraph::kMaxLines) {
+      detail.lines[count] = wrapped;
+    }
+    last[count % kTailLines] = wrapped;
+    start += line.next;
+  }
   if (count <= DetailParagraph::kMaxLines) {
-    std::copy_n(wrapped.begin(), count, detail.lines.begin());
     detail.line_count = count;
     return;
   }
-  const std::size_t tail = DetailParagraph::kMaxLines - kDetailHeadLines - 1;
-  auto* out = std::copy_n(wrapped.begin(), kDetailHeadLines, detail.lines.begin());
+  auto* out = detail.lines.begin() + kDetailHeadLines;
   *out++ = WideLine{detail.length, kEllipsis.size()};
-  std::copy_n(wrapped.begin() + static_cast<std::ptrdiff_t>(count - tail), tail, out);
+  for (std::size_t i = count - kTailLines; i < count; ++i) {
+    *out++ = last[i % kTailLines];
+  }
   detail.line_count = DetailParagraph::kMaxLines;
 }
 

@@ -55,21 +55,24 @@ std::size_t decode_utf8(std::string_view text, std::span<XChar2b> out) {
   return count;
 }
 
+LineBreak break_first_line(std::span<const XChar2b> text, int max_width, XFontStruct* font) {
+  const std::size_t length = line_length(text, max_width, font);
+  // The newline that ended the line is no part of either line.
+  const bool ended_by_newline = length < text.size() && to_char32(text[length]) == '\n';
+  return LineBreak{length, ended_by_newline ? length + 1 : length};
+}
+
 std::size_t wrap_wide_text(std::span<const XChar2b> text, int max_width, XFontStruct* font,
                            std::span<WideLine> lines) {
   std::size_t count = 0;
   std::size_t start = 0;
   while (start < text.size()) {
-    const std::size_t length = line_length(text.subspan(start), max_width, font);
+    const LineBreak line = break_first_line(text.subspan(start), max_width, font);
     if (count < lines.size()) {
-      lines[count] = WideLine{start, length};
+      lines[count] = WideLine{start, line.length};
     }
     ++count;
-    start += length;
-    // The newline that ended the line is no part of either line.
-    if (start < text.size() && to_char32(text[start]) == '\n') {
-      ++start;
-    }
+    start += line.next;
   }
   return count;
 }

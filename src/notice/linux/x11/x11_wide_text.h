@@ -22,12 +22,21 @@ struct WideLine {
   std::size_t length = 0;
 };
 
-// Breaks `text` into lines no wider than `max_width` as `font` shows it (a
-// character it has no glyph for as its code point, x11_shown_text.h): at each
-// newline, else after the last '/', '\' or blank that fits, else after the
-// last character that fits (a path of one long name). A line holds at least
-// one character. Returns how many lines there are, which may be more than
-// `lines` has room for; those past its room are not stored.
+// The first line of `text` no wider than `max_width` as `font` shows it (a
+// character it has no glyph for as its code point, x11_shown_text.h): up to
+// the first newline, else after the last '/', '\' or blank that fits, else
+// after the last character that fits (a path of one long name). It holds at
+// least one character of a text that does not start with a newline. Returns
+// its length and where the next line starts: past the newline that ended it.
+struct LineBreak {
+  std::size_t length = 0;
+  std::size_t next = 0;
+};
+LineBreak break_first_line(std::span<const XChar2b> text, int max_width, XFontStruct* font);
+
+// Breaks `text` into lines as break_first_line does, one after another.
+// Returns how many lines there are, which may be more than `lines` has room
+// for; those past its room are not stored.
 std::size_t wrap_wide_text(std::span<const XChar2b> text, int max_width, XFontStruct* font,
                            std::span<WideLine> lines);
 
