@@ -19,11 +19,12 @@ struct ConsoleText {
   const char* tail;
 };
 
-// Writes `head` then `tail` to `stream` as one text, in one write where the
-// stream is unbuffered, and keeps both, which must last the run: nothing is
-// copied, so a run that shows no dialog spends nothing on keeping them.
-// Called at most once a run.
-void write_console_text(std::FILE* stream, const char* head, const char* tail = "");
+// Writes `head` then `tail` to `stream` as one text (text_stream.h), and
+// keeps both, which must last the run: nothing is copied, so a run that
+// shows no dialog spends nothing on keeping them. The head may hold a file's
+// name, which a terminal and a dialog show in its visible form; the tail is
+// the program's own words. Called at most once a run.
+void write_console_text(std::FILE* stream, const char* head, const char* tail);
 
 // What write_console_text wrote, or a stream of nullptr when the run wrote no
 // console text.

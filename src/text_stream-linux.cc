@@ -1,6 +1,40 @@
+#include <unistd.h>
+
+#include <array>
+
+#include "console_text.h"
+#include "text/visible_text.h"
 #include "text_stream.h"
 
-// A terminal takes the bytes in its locale's encoding, as every program's.
+namespace {
+
+// A terminal acts on the control characters it is sent (an escape sequence
+// can set its title or rewrite what it shows), so the head, which may hold
+// a file's name, reaches it in its visible form; the tail is the program's
+// own. Everything goes in one write where the stream is unbuffered, as
+// long as it fits, which every console text a run writes does.
+void write_to_terminal(std::FILE* stream, std::string_view head, std::string_view tail) {
+  std::array<char, kMostVisibleBytesPerByte * kConsoleTextRoom> shown;  // NOLINT: filled below
+  while (!head.empty()) {
+    const VisibleSpan span = write_visible(head, ShownVisibly::Controls, shown);
+    head.remove_prefix(span.read);
+    std::size_t length = span.written;
+    if (head.empty() && shown.size() - length >= tail.size()) {
+      length += tail.copy(shown.data() + length, tail.size());
+      tail = {};
+    }
+    std::fwrite(shown.data(), 1, length, stream);
+  }
+  std::fwrite(tail.data(), 1, tail.size(), stream);
+}
+
+}  // namespace
+
+// A file or a pipe gets the bytes exactly: callers may read names from them.
 void write_text(std::FILE* stream, const char* head, const char* tail) {
-  std::fprintf(stream, "%s%s", head, tail);
+  if (isatty(fileno(stream)) == 1) {
+    write_to_terminal(stream, head, tail);
+  } else {
+    std::fprintf(stream, "%s%s", head, tail);
+  }
 }

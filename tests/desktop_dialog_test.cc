@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "bidi_override.h"
 #include "child_process.h"
 #include "desktop_session.h"
 #include "desktop_systems.h"
@@ -284,41 +286,82 @@ TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
 
 const std::string kLongFolder = "a-folder-with-a-rather-long-name";
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, DialogToolConsoleText,
-    testing::Combine(
-        kDesktopSystems,
-        testing::Values(
-            ToolTextCase{"ZenityRefused", "zenity", "GNOME", "", 0, "movie.swf", 0444,
-                         Terminal::None, status::kOpenFailed, "File open error", denied},
-            ToolTextCase{"KdialogRefused", "kdialog", "KDE", "", 0, "movie.swf", 0444,
-                         Terminal::None, status::kOpenFailed, "File open error", denied},
-            ToolTextCase{"ZenityFromATerminal", "zenity", "GNOME", "", 0, "movie.swf", 0666,
-                         Terminal::Pseudo, 0, "swf file version updated to 9", none},
-            ToolTextCase{"KdialogRefusedFromATerminal", "kdialog", "KDE", "", 0, "movie.swf", 0444,
-                         Terminal::Pseudo, status::kOpenFailed, "File open error", none},
-            // The session's locale is C: the tools still get the names as UTF-8.
-            ToolTextCase{"ZenityOtherScripts", "zenity", "GNOME", "фильмы", 1, "動画 فيلم.swf",
-                         0666, Terminal::None, 0, "swf file version updated to 9", success_of},
-            ToolTextCase{"KdialogOtherScripts", "kdialog", "KDE", "фильмы", 1, "動画 فيلم.swf",
-                         0666, Terminal::None, 0, "swf file version updated to 9", success_of},
-            ToolTextCase{"ZenityLatin1Name", "zenity", "GNOME", "", 0, "caf\xe9.swf", 0666,
-                         Terminal::None, 0, "swf file version updated to 9",
-                         success_with_latin1_mended},
-            // A path of over 1,000 characters wraps at its slashes.
-            ToolTextCase{"ZenityLongPath", "zenity", "GNOME", kLongFolder, 31, "movie.swf", 0666,
-                         Terminal::None, 0, "swf file version updated to 9", success_of},
-            ToolTextCase{"KdialogLongPath", "kdialog", "KDE", kLongFolder, 31, "movie.swf", 0666,
-                         Terminal::None, 0, "swf file version updated to 9", success_of},
-            // Backslashes in a name are no escapes to either tool.
-            ToolTextCase{"ZenityBackslashes", "zenity", "GNOME", "", 0, "a\\nb\\\\c\\td.swf", 0666,
-                         Terminal::None, 0, "swf file version updated to 9", success_of},
-            ToolTextCase{"KdialogBackslashes", "kdialog", "KDE", "", 0, "a\\nb\\\\c\\td.swf", 0666,
-                         Terminal::None, 0, "swf file version updated to 9", success_of},
-            // A name too long to wrap is shortened on the screen, and read whole.
-            ToolTextCase{"ZenityLongName", "zenity", "GNOME", std::string(200, 'n'), 4, "movie.swf",
-                         0666, Terminal::None, 0, "swf file version updated to 9", success_of})),
-    JoinedCaseNames());
+// A file named so as to make the dialog lie, hide letters or act on the
+// tool, and the name as every dialog shows it (text/visible_text.h).
+struct HostileName {
+  const char* name;
+  std::string file_name;
+  std::string shown;
+};
+
+const std::vector<HostileName> kHostileNames{
+    // Backslashes are no escapes, to either tool or to a reader.
+    {"Backslashes", R"(a\nb\\c\td.swf)", R"(a\\nb\\\\c\\td.swf)"},
+    // Read right to left from U+202E, it would seem to end in ".swf".
+    {"RightToLeftOverride", "invoice" + kRightToLeftOverride + "fws.exe",
+     R"(invoice\u{202E}fws.exe)"},
+    // Its newlines would make a second report, naming another file.
+    {"FakeReport", "x.swf (original swf version=5) update version 9\n\ngood.swf",
+     "x.swf (original swf version=5) update version 9\\n\\ngood.swf"},
+    {"ZeroWidthCharacters",
+     "mo\xe2\x80\x8bvi\xe2\x80\x8d"
+     "e\xef\xbb\xbf.swf",
+     R"(mo\u{200B}vi\u{200D}e\u{FEFF}.swf)"},
+    {"Controls",
+     "a\tb\x1b]0;t\x07"
+     "c\rd.swf",
+     R"(a\tb\x1B]0;t\x07c\rd.swf)"},
+};
+
+// The success line for the file `path` as the dialogs show it: its name as `shown`.
+std::function<std::string(const std::string&)> success_shown_as(const std::string& shown) {
+  return [shown](const std::string& path) {
+    return success_line(path.substr(0, path.rfind('/') + 1) + shown, 5);
+  };
+}
+
+std::vector<ToolTextCase> tool_text_cases() {
+  std::vector<ToolTextCase> rows{
+      ToolTextCase{"ZenityRefused", "zenity", "GNOME", "", 0, "movie.swf", 0444, Terminal::None,
+                   status::kOpenFailed, "File open error", denied},
+      ToolTextCase{"KdialogRefused", "kdialog", "KDE", "", 0, "movie.swf", 0444, Terminal::None,
+                   status::kOpenFailed, "File open error", denied},
+      ToolTextCase{"ZenityFromATerminal", "zenity", "GNOME", "", 0, "movie.swf", 0666,
+                   Terminal::Pseudo, 0, "swf file version updated to 9", none},
+      ToolTextCase{"KdialogRefusedFromATerminal", "kdialog", "KDE", "", 0, "movie.swf", 0444,
+                   Terminal::Pseudo, status::kOpenFailed, "File open error", none},
+      // The session's locale is C: the tools still get the names as UTF-8.
+      ToolTextCase{"ZenityOtherScripts", "zenity", "GNOME", "фильмы", 1, "動画 فيلم.swf", 0666,
+                   Terminal::None, 0, "swf file version updated to 9", success_of},
+      ToolTextCase{"KdialogOtherScripts", "kdialog", "KDE", "фильмы", 1, "動画 فيلم.swf", 0666,
+                   Terminal::None, 0, "swf file version updated to 9", success_of},
+      ToolTextCase{"ZenityLatin1Name", "zenity", "GNOME", "", 0, "caf\xe9.swf", 0666,
+                   Terminal::None, 0, "swf file version updated to 9", success_with_latin1_mended},
+      // A path of over 1,000 characters wraps at its slashes.
+      ToolTextCase{"ZenityLongPath", "zenity", "GNOME", kLongFolder, 31, "movie.swf", 0666,
+                   Terminal::None, 0, "swf file version updated to 9", success_of},
+      ToolTextCase{"KdialogLongPath", "kdialog", "KDE", kLongFolder, 31, "movie.swf", 0666,
+                   Terminal::None, 0, "swf file version updated to 9", success_of},
+      // A name too long to wrap is shortened on the screen, and read whole.
+      ToolTextCase{"ZenityLongName", "zenity", "GNOME", std::string(200, 'n'), 4, "movie.swf", 0666,
+                   Terminal::None, 0, "swf file version updated to 9", success_of}};
+  // Each hostile name in each tool; the rows' names last the run.
+  static std::deque<std::string> names;
+  for (const HostileName& hostile : kHostileNames) {
+    for (const auto& [tool, desktop, label] :
+         {std::tuple{"zenity", "GNOME", "Zenity"}, std::tuple{"kdialog", "KDE", "Kdialog"}}) {
+      names.push_back(std::string(label) + hostile.name);
+      rows.push_back(ToolTextCase{names.back().c_str(), tool, desktop, "", 0, hostile.file_name,
+                                  0666, Terminal::None, 0, "swf file version updated to 9",
+                                  success_shown_as(hostile.shown)});
+    }
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, DialogToolConsoleText,
+                         testing::Combine(kDesktopSystems, testing::ValuesIn(tool_text_cases())),
+                         JoinedCaseNames());
 
 // Both streams of a tool that then shows the real dialog carry noise: none
 // of it may reach the run's console.

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "bidi_override.h"
 #include "child_process.h"
 #include "expected_outcomes.h"
+#include "named_case.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -203,5 +205,59 @@ TEST(TerminalNoticeEnds, OnlyAtTheEndOfALine) {
   const ChildResult run = child.finish(5s);
   EXPECT_EQ(run.exit_code, status::kUsage);
 }
+
+// A name that would act on the terminal (an escape sequence can set its
+// title, clear it or move the cursor) reaches it in its visible form, the
+// same as in a dialog; the same run with its output in a file writes the
+// name's bytes, which whoever reads the file may rely on.
+struct TerminalNameCase : cases::Named {
+  std::string file_name;
+  std::string shown;  // on the terminal
+};
+
+class TerminalName : public testing::TestWithParam<TerminalNameCase> {
+ protected:
+  // Runs `argv` on a pty and ends its notice; what the terminal showed.
+  static std::string shown_on_terminal(const std::vector<std::string>& argv,
+                                       const std::string& working_directory) {
+    ChildProcess child(argv, on_terminal(working_directory));
+    EXPECT_TRUE(child.wait_for_output(kPrompt, 5s)) << "no prompt on the terminal";
+    child.type("\n");
+    const ChildResult run = child.finish(5s);
+    EXPECT_EQ(run.exit_code, status::kPatched);
+    return without_carriage_returns(run.out);
+  }
+
+  ScratchDir dir_;
+};
+
+TEST_P(TerminalName, IsShownNotActedOn) {
+  const TerminalNameCase& c = GetParam();
+  write_file(dir_ / c.file_name, "FWS\x05");
+  const std::string shown = shown_on_terminal({kProgram, c.file_name}, dir_.path());
+  EXPECT_EQ(shown.rfind(success_line(c.shown, 5), 0), 0U) << shown;
+
+  write_file(dir_ / c.file_name, "FWS\x05");
+  shown_on_terminal({"/bin/sh", "-c", R"(exec "$0" "$1" > out.txt)", kProgram, c.file_name},
+                    dir_.path());
+  EXPECT_EQ(read_file(dir_ / "out.txt"), success_line(c.file_name, 5));
+  EXPECT_EQ(read_file(dir_ / c.file_name), "FWS\x09");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TerminalName,
+    testing::Values(TerminalNameCase{"TitleEscape", "\x1b]0;pwned\x07.swf",
+                                     "\\x1B]0;pwned\\x07.swf"},
+                    TerminalNameCase{"ClearScreen", "a\x1b[2J\x1b[H.swf", "a\\x1B[2J\\x1B[H.swf"},
+                    // 0x9B is CSI where the terminal reads Latin-1.
+                    TerminalNameCase{"LoneCsiByte",
+                                     "a\x9b"
+                                     "2J.swf",
+                                     "a\\x9B2J.swf"},
+                    TerminalNameCase{"NewlineAndBackslash", "a\nb\\c.swf", "a\\nb\\\\c.swf"},
+                    // A terminal lays out no bidi text: such characters stay themselves there.
+                    TerminalNameCase{"OrdinaryAndBidi", "фильм " + kRightToLeftOverride + ".swf",
+                                     "фильм " + kRightToLeftOverride + ".swf"}),
+    CaseName());
 
 }  // namespace

@@ -37,7 +37,9 @@ void use_small_buffer(std::FILE* stream) {
   std::setvbuf(stream, g_stream_buffer.data(), _IOFBF, g_stream_buffer.size());
 }
 
-void report(const char* diagnostic) { write_console_text(stderr, diagnostic); }
+// A fixed diagnostic, on a line of its own: the newline is the tail, so that
+// a terminal, which is shown the head's controls visibly, still ends the line.
+void report(const char* diagnostic) { write_console_text(stderr, diagnostic, "\n"); }
 
 // The success line after the path, put together without printf's machinery,
 // which a run needs nowhere else; kept for the notice, so it lasts the run.
@@ -64,8 +66,8 @@ struct ItemFailure {
   const char* diagnostic;
 };
 
-constexpr ItemFailure kReadFailure{Outcome::ReadError, Outcome::ShortRead, "fread fail\n"};
-constexpr ItemFailure kWriteFailure{Outcome::WriteError, Outcome::ShortWrite, "fwrite fail\n"};
+constexpr ItemFailure kReadFailure{Outcome::ReadError, Outcome::ShortRead, "fread fail"};
+constexpr ItemFailure kWriteFailure{Outcome::WriteError, Outcome::ShortWrite, "fwrite fail"};
 
 Outcome item_failure(std::FILE* stream, const ItemFailure& failure) {
   const bool stream_error = std::ferror(stream) != 0;
@@ -86,7 +88,7 @@ std::optional<Outcome> header_failure(std::FILE* stream, SwfHeaderPrefix& header
   }
   if (!has_swf_signature(header)) {
     std::fclose(stream);
-    report("not swf file\n");
+    report("not swf file");
     return Outcome::NotSwf;
   }
   return std::nullopt;

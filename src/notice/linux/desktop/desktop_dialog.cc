@@ -28,9 +28,10 @@ namespace {
 struct Command {
   std::array<char, PATH_MAX> path{};
   std::array<char, 256> title{};
-  // Room for the text with every byte of the console text replaced.
-  std::array<char, 3 * kConsoleTextRoom + 1024> text{};
-  std::array<char, kConsoleTextRoom> console{};  // the console text, joined
+  // Room for the text with every byte of the console text shown by its
+  // visible form, whose one backslash kdialog needs doubled.
+  std::array<char, kShownConsoleTextRoom + kConsoleTextRoom + 1024> text{};
+  std::array<char, kShownConsoleTextRoom> console{};  // the console text, joined
   std::array<const char*, 10> argv{};
 };
 

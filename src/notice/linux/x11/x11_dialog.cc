@@ -148,7 +148,7 @@ void set_window_properties(Dialog& dialog, const char* caption) {
 bool create_window(Dialog& dialog, const NoticeText& notice) {
   Display* display = dialog.display;
   const MonitorArea monitor = dialog_monitor(display);
-  std::array<char, kConsoleTextRoom> console{};
+  std::array<char, kShownConsoleTextRoom> console{};
   dialog.fonts = lay_out_dialog(display, notice.text, unseen_console_text(notice, console), monitor,
                                 dialog_dpi(display, monitor), dialog.layout);
   if (dialog.fonts.text == nullptr) {

@@ -146,7 +146,7 @@ DialogFonts lay_out_dialog(Display* display, const char* text, std::string_view 
                            const MonitorArea& monitor, double dpi, DialogLayout& layout) {
   split_lines(text, layout);
   DetailParagraph& paragraph = layout.detail;
-  paragraph.length = decode_utf8(detail, std::span(paragraph.chars).first(kConsoleTextRoom));
+  paragraph.length = decode_utf8(detail, std::span(paragraph.chars).first(kShownConsoleTextRoom));
   for (std::size_t i = 0; i < kEllipsis.size(); ++i) {
     paragraph.chars[paragraph.length + i] = XChar2b{0, static_cast<unsigned char>(kEllipsis[i])};
   }

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console_text.h"
+#include "notice/linux/notice_text.h"
 #include "notice/linux/x11/x11_monitor.h"
 #include "notice/linux/x11/x11_wide_text.h"
 
@@ -36,7 +36,7 @@ struct DetailParagraph {
   static constexpr std::size_t kMaxLines = 24;
 
   // The text, then the "..." that stands for the lines left out.
-  std::array<XChar2b, kConsoleTextRoom + 3> chars{};
+  std::array<XChar2b, kShownConsoleTextRoom + 3> chars{};
   std::size_t length = 0;
   std::array<WideLine, kMaxLines> lines{};
   std::size_t line_count = 0;

@@ -1,7 +1,7 @@
 #include "notice/linux/x11/x11_wide_text.h"
 
-#include "notice/linux/utf8.h"
 #include "notice/linux/x11/x11_shown_text.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#ifndef KESTRABIN_NOTICE_LINUX_UTF8_H_
-#define KESTRABIN_NOTICE_LINUX_UTF8_H_
+#ifndef KESTRABIN_TEXT_UTF8_H_
+#define KESTRABIN_TEXT_UTF8_H_
 
 #include <cstddef>
 #include <string_view>
@@ -16,4 +16,4 @@ struct Utf8Character {
 // then stands alone, with its own value (as a Latin-1 name would read).
 Utf8Character read_utf8(std::string_view text);
 
-#endif  // KESTRABIN_NOTICE_LINUX_UTF8_H_
+#endif  // KESTRABIN_TEXT_UTF8_H_
