@@ -18,14 +18,15 @@ for preset in win32 win64 linux asan; do
   ctest --preset "$preset" -j "$jobs" | tee "build/$preset/ctest.log"
   # Here every suite must run: a skip means a missing program or tool. The
   # one thing left out is the 32-bit program's Wine runs, on a machine that
-  # cannot execute 32-bit code, and only those (they are disabled by name).
+  # cannot execute 32-bit code, and only those (they are disabled by name:
+  # NAME.win32, and wine_installer_test.both, which installs both builds).
   if grep -q "(Skipped)" "build/$preset/ctest.log"; then
     echo "test.sh: tests were skipped in the $preset preset" >&2
     exit 1
   fi
   # CTest names a disabled test twice: as it passes it ("NAME ...***Not Run
   # (Disabled)") and in its summary ("N - NAME (Disabled)").
-  if grep "(Disabled)" "build/$preset/ctest.log" | grep -v "\.win32 "; then
+  if grep "(Disabled)" "build/$preset/ctest.log" | grep -Ev "\.(win32|both) "; then
     echo "test.sh: tests other than the 32-bit Wine runs were left out in the $preset preset" >&2
     exit 1
   fi
