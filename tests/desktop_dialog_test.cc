@@ -193,6 +193,8 @@ struct ToolTextCase : cases::Named {
   const char* notice;
   // The second paragraph, from the file's path; empty: there is none.
   std::function<std::string(const std::string& path)> console;
+  // Standard error goes to a file, as `kestrabin FILE 2>log` sends it.
+  bool errors_to_a_file = false;
 };
 
 std::string success_of(const std::string& path) { return success_line(path, 5); }
@@ -249,7 +251,12 @@ TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
   ChildOptions options = session.options();
   options.environment = env;
   options.terminal = c.terminal;
-  ChildProcess child({kProgram, path}, options);
+  const std::vector<std::string> argv =
+      c.errors_to_a_file
+          ? std::vector<std::string>{"/bin/sh", "-c", R"sh(exec "$0" "$1" 2>"$(mktemp)")sh",
+                                     kProgram, path}
+          : std::vector<std::string>{kProgram, path};
+  ChildProcess child(argv, options);
 
   const auto notice = accessible_notice(env, user);
   ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, c.tool));
@@ -330,6 +337,9 @@ std::vector<ToolTextCase> tool_text_cases() {
                    Terminal::Pseudo, 0, "swf file version updated to 9", none},
       ToolTextCase{"KdialogRefusedFromATerminal", "kdialog", "KDE", "", 0, "movie.swf", 0444,
                    Terminal::Pseudo, status::kOpenFailed, "File open error", none},
+      // The terminal showed no error text: it went to a file.
+      ToolTextCase{"ZenityRefusedFromATerminalIntoAFile", "zenity", "GNOME", "", 0, "movie.swf",
+                   0444, Terminal::Pseudo, status::kOpenFailed, "File open error", denied, true},
       // The session's locale is C: the tools still get the names as UTF-8.
       ToolTextCase{"ZenityOtherScripts", "zenity", "GNOME", "фильмы", 1, "動画 فيلم.swf", 0666,
                    Terminal::None, 0, "swf file version updated to 9", success_of},

@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         ToolTextCase{"OtherScriptsKept", "swf file version updated to 9", "/фильмы/動画.swf",
                      "swf file version updated to 9\n\n/фильмы/動画.swf"},
         ToolTextCase{"Latin1ByteMended", "x", "caf\xe9.swf", "x\n\ncaf" + kMended + ".swf"},
+        // A lead byte before a byte that continues nothing ("Ãé" in Latin-1):
+        // two bytes that stand alone, not one character.
+        ToolTextCase{"Latin1PairMended", "x", "\xc3\xe9", "x\n\n" + kMended + kMended},
         // Each byte of a form no decoder may accept stands alone.
         ToolTextCase{"OverlongSlashMended", "x", "\xc0\xaf", "x\n\n" + kMended + kMended},
         ToolTextCase{"OverlongInThreeBytesMended", "x", "\xe0\x80\xaf",
