@@ -1,7 +1,8 @@
 // The visible form of a name, in the same process: what a terminal and the
 // dialogs show of each character that would act on a terminal, reorder the
 // text around it or draw as nothing, and that every other character, in any
-// script, stays itself.
+// script, stays itself; and the dialogs' copy of the console text, which all
+// three ways show.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "bidi_override.h"
 #include "named_case.h"
+#include "notice/linux/notice_text.h"
 #include "text/visible_text.h"
 
 namespace {
@@ -134,5 +136,52 @@ TEST(VisibleForm, WritesWholeFormsOnly) {
     EXPECT_EQ(out.substr(0, span.written), room.written) << room.size;
   }
 }
+
+// The console text a dialog shows: the name (the head) in its visible form,
+// the program's own words (the tail) as written, without the final newline
+// of an error text; nothing where a terminal showed it or none was written.
+struct ConsoleCopyCase : cases::Named {
+  std::FILE* stream;
+  bool seen;
+  const char* head;
+  const char* tail;
+  std::string shown;
+};
+
+class DialogConsoleCopy : public testing::TestWithParam<ConsoleCopyCase> {};
+
+TEST_P(DialogConsoleCopy, ShowsTheNameVisiblyAndTheProgramsWordsAsWritten) {
+  const ConsoleCopyCase& c = GetParam();
+  const NoticeText notice{"notice", "Kestrabin", ConsoleText{c.stream, c.head, c.tail}, c.seen};
+  std::array<char, kShownConsoleTextRoom> room{};
+  EXPECT_EQ(unseen_console_text(notice, room), c.shown);
+}
+
+const std::string kLongestPath(4095, '\x1b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DialogConsoleCopy,
+    testing::Values(
+        ConsoleCopyCase{"Patched", stdout, false, "/m/movie.swf",
+                        " (original swf version=5) update version 9",
+                        "/m/movie.swf (original swf version=5) update version 9"},
+        ConsoleCopyCase{"FakeReportInTheName", stdout, false,
+                        "/m/x.swf (original swf version=5) update version 9\n\n/m/good.swf",
+                        " (original swf version=6) update version 9",
+                        "/m/x.swf (original swf version=5) update version 9\\n\\n/m/good.swf"
+                        " (original swf version=6) update version 9"},
+        ConsoleCopyCase{"Failure", stderr, false, "Permission denied", "\n", "Permission denied"},
+        ConsoleCopyCase{"SeenOnATerminal", stdout, true, "/m/a.swf", " (...)", ""},
+        ConsoleCopyCase{"NoneWritten", nullptr, false, nullptr, nullptr, ""},
+        // The longest name the system opens, every byte a control: it fits.
+        ConsoleCopyCase{"LongestPathAllControls", stdout, false, kLongestPath.c_str(), " (x)",
+                        [] {
+                          std::string shown;
+                          for (std::size_t i = 0; i < kLongestPath.size(); ++i) {
+                            shown += "\\x1B";
+                          }
+                          return shown + " (x)";
+                        }()}),
+    CaseName());
 
 }  // namespace
