@@ -347,13 +347,14 @@ std::vector<ToolTextCase> tool_text_cases() {
                    Terminal::None, 0, "swf file version updated to 9", success_of},
       ToolTextCase{"ZenityLatin1Name", "zenity", "GNOME", "", 0, "caf\xe9.swf", 0666,
                    Terminal::None, 0, "swf file version updated to 9", success_with_latin1_mended},
-      // A path of over 1,000 characters wraps at its slashes.
-      ToolTextCase{"ZenityLongPath", "zenity", "GNOME", kLongFolder, 31, "movie.swf", 0666,
+      // A path of several lines wraps at its slashes (a longer one is
+      // shortened: DialogToolLongPath).
+      ToolTextCase{"ZenityLongPath", "zenity", "GNOME", kLongFolder, 6, "movie.swf", 0666,
                    Terminal::None, 0, "swf file version updated to 9", success_of},
-      ToolTextCase{"KdialogLongPath", "kdialog", "KDE", kLongFolder, 31, "movie.swf", 0666,
+      ToolTextCase{"KdialogLongPath", "kdialog", "KDE", kLongFolder, 6, "movie.swf", 0666,
                    Terminal::None, 0, "swf file version updated to 9", success_of},
       // A name too long to wrap is shortened on the screen, and read whole.
-      ToolTextCase{"ZenityLongName", "zenity", "GNOME", std::string(200, 'n'), 4, "movie.swf", 0666,
+      ToolTextCase{"ZenityLongName", "zenity", "GNOME", std::string(200, 'n'), 1, "movie.swf", 0666,
                    Terminal::None, 0, "swf file version updated to 9", success_of}};
   // Each hostile name in each tool; the rows' names last the run.
   static std::deque<std::string> names;
@@ -537,6 +538,81 @@ INSTANTIATE_TEST_SUITE_P(
                                      LocaleRow{{"MissingMessagesOnly"},
                                                {"LANG=C.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}},
                                      LocaleRow{{"MissingAll"}, {"LC_ALL=de_DE.UTF-8"}})),
+    JoinedCaseNames());
+
+// A path too long for the tool's window, of any shape: the dialog shows its
+// start, a line of "…" and its end, with the file's name and the outcome,
+// and the whole window, OK with it, stays on the screen.
+struct LongPathRow : cases::Named {
+  std::string folder;  // repeated to make the path long
+  int repeats;
+  std::string file_name;
+  std::string end;  // what the dialog's text ends with
+};
+
+class DialogToolLongPath : public DialogToolSession<LongPathRow> {};
+
+TEST_P(DialogToolLongPath, IsShortenedInItsMiddleAndTheWindowFitsTheScreen) {
+  const auto& [system, tool, row] = GetParam();
+  std::string path = dir_.path();
+  for (int i = 0; i < row.repeats; ++i) {
+    path += "/" + row.folder;
+    ASSERT_TRUE(mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) << path;
+  }
+  path += "/" + row.file_name;
+  write_file(path, "FWS\x05");
+  const ChildOptions options = this->options();
+  ChildProcess child({kProgram, path}, options);
+
+  const auto notice = accessible_notice(options.environment);
+  ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, tool.tool));
+  const std::vector<std::string> labels = text_labels(*notice);
+  ASSERT_EQ(labels.size(), 1U);
+  const std::string& text = labels[0];
+  const std::string top_folder = path.substr(0, path.find('/', 1) + 1);
+  EXPECT_TRUE(text.starts_with("swf file version updated to 9\n\n" + top_folder)) << text;
+  EXPECT_NE(text.find("\n\u2026\n"), std::string::npos) << "no mark where the path is cut";
+  EXPECT_TRUE(text.ends_with(row.end + " (original swf version=5) update version 9")) << text;
+
+  const auto g = notice_geometry(*server_);
+  x_tool(*server_, {"import", "-window", "root",
+                    std::string("desktop-dialog-long-path-") + system.name + "-" + tool.name + "-" +
+                        row.name + ".png"});
+  EXPECT_GE(g.at("X"), 0);
+  EXPECT_GE(g.at("Y"), 0);
+  std::istringstream screen(x_tool(*server_, {"xdotool", "getdisplaygeometry"}));
+  int screen_width = 0;
+  int screen_height = 0;
+  ASSERT_TRUE(screen >> screen_width >> screen_height);
+  EXPECT_LE(g.at("X") + g.at("WIDTH"), screen_width) << "wider than the screen";
+  EXPECT_LE(g.at("Y") + g.at("HEIGHT"), screen_height) << "taller than the screen";
+  press_ok(options.environment);
+  EXPECT_EQ(child.finish(10s).exit_code, 0);
+  EXPECT_EQ(read_file(path), "FWS\x09");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, DialogToolLongPath,
+    testing::Combine(
+        kDesktopSystems, kDialogTools,
+        testing::Values(
+            // About 2,000 and 3,900 characters in names each too short to
+            // leave unwrapped: the window grew past the screen.
+            LongPathRow{{"ShortFolders"}, "abcdefgh", 220, "movie.swf", "/movie.swf"},
+            LongPathRow{{"ShortFoldersToTheLimit"}, "abcdefgh", 430, "movie.swf", "/movie.swf"},
+            LongPathRow{{"FoldersNamedNewline"}, "\n", 600, "movie.swf", "/movie.swf"},
+            // Names of the widest letters, each of a line of its own.
+            LongPathRow{
+                {"WideLetterFolders"}, std::string(19, 'W'), 150, "movie.swf", "/movie.swf"},
+            // The longest name a file may have, which neither tool can wrap:
+            // kdialog itself elides such a line in its middle as well.
+            LongPathRow{{"HugeName"},
+                        "abcdefgh",
+                        40,
+                        std::string(251, 'n') + ".swf",
+                        std::string(5, 'n') + ".swf"},
+            LongPathRow{
+                {"NameOfNewlines"}, "abcdefgh", 4, std::string(200, '\n') + ".swf", ".swf"})),
     JoinedCaseNames());
 
 // The real tool failing as it starts: the next way shows the notice (our

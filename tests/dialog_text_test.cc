@@ -66,6 +66,101 @@ TEST(ToolText, TooLongForItsRoomIsRefusedAndStillEnded) {
   EXPECT_NE(std::string_view(out.data(), out.size()).find('\0'), std::string_view::npos);
 }
 
+std::string repeated(std::string_view part, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) {
+    text += part;
+  }
+  return text;
+}
+
+// How many lines of its dialog a tool gives a text, as the program reckons
+// them to keep the window on the monitor.
+struct LinesCase : cases::Named {
+  std::string text;
+  std::size_t lines;
+};
+
+class ToolLines : public testing::TestWithParam<LinesCase> {};
+
+TEST_P(ToolLines, BreakWhereTheToolsBreak) {
+  EXPECT_EQ(tool_lines(GetParam().text), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ToolLines,
+    testing::Values(LinesCase{"Empty", "", 0}, LinesCase{"FullLine", std::string(20, 'n'), 1},
+                    LinesCase{"OneMoreLetter", std::string(21, 'n'), 2},
+                    // "/home/me/folder/" then "movie.swf": the name is never split.
+                    LinesCase{"AfterTheLastSlashThatFits", "/home/me/folder/movie.swf", 2},
+                    LinesCase{"AfterABlank", "movie.swf (original swf version=5)", 2},
+                    LinesCase{"EachNewline", "a\n\nb", 3},
+                    // Twenty letters of two bytes each fill one line.
+                    LinesCase{"TwoBytesALetter", "/" + repeated("к", 19), 1}),
+    CaseName());
+
+// A console text too long for the tool's window is shortened in its middle:
+// its start, a line of "…", and its end, with the file's name and the
+// program's own words; the window then fits the monitor. A shorter one is
+// given whole.
+struct FitCase : cases::Named {
+  std::string console;
+  bool cut;
+  std::string end;  // what the text given must end with
+};
+
+class ToolConsoleFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(ToolConsoleFit, KeepsTheStartAndTheEndWithinTheLines) {
+  const FitCase& c = GetParam();
+  const ToolConsoleText shown = fit_console_text(c.console);
+  EXPECT_EQ(shown.cut, c.cut);
+  std::string given = std::string(shown.start);
+  if (shown.cut) {
+    EXPECT_FALSE(shown.start.empty()) << "the path's start left out";
+    EXPECT_TRUE(c.console.starts_with(shown.start));
+    EXPECT_TRUE(c.console.ends_with(shown.end));
+    EXPECT_LT(shown.start.size() + shown.end.size(), c.console.size());
+    given += std::string(kToolCutMarker) + std::string(shown.end);
+  }
+  EXPECT_LE(tool_lines(given), kToolConsoleLines) << given;
+  EXPECT_TRUE(given.ends_with(c.end)) << given;
+
+  std::vector<char> out(3 * c.console.size() + 64);
+  ASSERT_TRUE(compose_tool_text(out, "--text=", "swf file version updated to 9", c.console));
+  const std::string composed(out.data());
+  EXPECT_EQ(composed, "--text=swf file version updated to 9\n\n" + given);
+  EXPECT_EQ(composed.find(kMended), std::string::npos) << "a character cut in two";
+}
+
+const std::string kSuccessTail = " (original swf version=5) update version 9";
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ToolConsoleFit,
+    testing::Values(FitCase{"Failure", "Permission denied", false, "Permission denied"},
+                    FitCase{"ShortPath", "/home/me/movie.swf" + kSuccessTail, false,
+                            "/home/me/movie.swf" + kSuccessTail},
+                    FitCase{"AllTheLines", repeated("x\n", 23) + "x", false, "\nx"},
+                    FitCase{"OneLineTooMany", repeated("x\n", 24) + "x", true, "\nx"},
+                    FitCase{"ManyShortFolders",
+                            "/home/me" + repeated("/abcdefgh", 220) + "/movie.swf" + kSuccessTail,
+                            true, "/movie.swf" + kSuccessTail},
+                    FitCase{"FoldersNamedNewline",
+                            "/tmp" + repeated("/\n", 600) + "/movie.swf" + kSuccessTail, true,
+                            "/\n/movie.swf" + kSuccessTail},
+                    FitCase{"OneHugeName",
+                            "/tmp" + repeated("/abcdefgh", 60) + "/" + std::string(251, 'n') +
+                                ".swf" + kSuccessTail,
+                            true, "/" + std::string(251, 'n') + ".swf" + kSuccessTail},
+                    // A name of more lines than the end has: the program's words are still there.
+                    FitCase{"NameOfNewlines",
+                            "/tmp/" + std::string(250, '\n') + ".swf" + kSuccessTail, true,
+                            "\n.swf" + kSuccessTail},
+                    FitCase{"OtherScripts",
+                            "/home/me" + repeated("/фильмы 動画", 150) + "/кино.swf" + kSuccessTail,
+                            true, "/кино.swf" + kSuccessTail}),
+    CaseName());
+
 // What kdialog is given so that it shows the text as it is: a backslash,
 // which it would read with the next character as an escape, doubled.
 struct BackslashCase : cases::Named {

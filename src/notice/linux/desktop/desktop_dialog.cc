@@ -71,8 +71,9 @@ constexpr std::string_view kGtk3 = "libgtk-3.so.0";
 
 // GTK's message dialog. --no-markup shows "&" and "<" as typed; --ok-label
 // names the one button OK in every locale. Lines longer than the dialog wrap
-// at blanks and '/'; a path with a name too long to wrap is shortened in the
-// middle on the screen instead, and is read whole by screen readers.
+// at blanks and '/'; a line with a name too long to wrap is ellipsized on the
+// screen instead, and read whole by screen readers. A path too long for the
+// window is shortened before zenity sees it (compose_tool_text).
 bool zenity_arguments(const NoticeText& notice, Command& command) {
   const std::string_view console = unseen_console_text(notice, command.console);
   if (!join(command.title, "--title=", notice.caption) ||
