@@ -572,7 +572,7 @@ TEST_P(DialogToolLongPath, IsShortenedInItsMiddleAndTheWindowFitsTheScreen) {
   const std::string top_folder = path.substr(0, path.find('/', 1) + 1);
   EXPECT_TRUE(text.starts_with("swf file version updated to 9\n\n" + top_folder)) << text;
   EXPECT_NE(text.find("\n\u2026\n"), std::string::npos) << "no mark where the path is cut";
-  EXPECT_TRUE(text.ends_with(row.end + " (original swf version=5) update version 9")) << text;
+  EXPECT_TRUE(text.ends_with(success_line(row.end, 5))) << text;
 
   const auto g = notice_geometry(*server_);
   x_tool(*server_, {"import", "-window", "root",

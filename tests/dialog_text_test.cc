@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "expected_outcomes.h"
 #include "named_case.h"
 // clang-format off
 #include <X11/Xlib.h>
@@ -133,7 +134,8 @@ TEST_P(ToolConsoleFit, KeepsTheStartAndTheEndWithinTheLines) {
   EXPECT_EQ(composed.find(kMended), std::string::npos) << "a character cut in two";
 }
 
-const std::string kSuccessTail = " (original swf version=5) update version 9";
+// What the success line has after the path.
+const std::string kSuccessTail = success_line("", 5);
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, ToolConsoleFit,
