@@ -36,7 +36,6 @@ using namespace std::chrono_literals;
 
 const WindowsBuild& kBuild = windows_build_under_test();
 const std::string kIcon = KESTRABIN_ICON;
-const std::string kReadme = KESTRABIN_WINDOWS_README;
 // Versions at either end of what an installer can carry (cmake/msi.cmake):
 // newer and older than any version this tree builds.
 const std::string kNewerVersion = "21271231.2359";
@@ -252,7 +251,7 @@ class Installer : public testing::Test {
   // the same program; its readme says which it is.
   [[nodiscard]] std::string other_installer(const std::string& version) const {
     const std::string readme = dir_ / ("README-" + version + ".txt");
-    write_file(readme, read_file(kReadme) + "Installer test build " + version + "\r\n");
+    write_file(readme, read_file(kBuild.readme) + "Installer test build " + version + "\r\n");
     std::string msi = dir_ / ("kestrabin-" + version + ".msi");
     ChildOptions options;
     options.environment = {"PATH=/usr/bin:/bin", "LC_ALL=C.UTF-8"};
@@ -378,7 +377,7 @@ TEST_F(Installer, PutsEverythingInPlaceForTheCurrentUser) {
   ASSERT_TRUE(install(kBuild.installer));
 
   EXPECT_EQ(read_file(unix_path(installed_program())), read_file(kBuild.exe));
-  EXPECT_EQ(read_file(unix_path(install_dir_ + R"(\README.txt)")), read_file(kReadme));
+  EXPECT_EQ(read_file(unix_path(install_dir_ + R"(\README.txt)")), read_file(kBuild.readme));
   EXPECT_TRUE(file_exists(unix_path(install_dir_ + R"(\LICENSE.txt)")));
 
   for (const std::string& folder : {desktop_, start_menu_, send_to_}) {
@@ -549,13 +548,15 @@ TEST_F(BothBuilds, EitherReplacesTheOtherAndOneUninstallRemovesIt) {
     SCOPED_TRACE("after " + build->name + "'s installer");
     ASSERT_TRUE(install(build->installer));
     const PrefixState now = state();
-    EXPECT_EQ(registered_products(now).size(), 1U)
-        << joined({registered_products(now).begin(), registered_products(now).end()});
+    const std::set<std::string> products = registered_products(now);
+    EXPECT_EQ(products.size(), 1U) << joined({products.begin(), products.end()});
     EXPECT_EQ(apps_entries(now, true).size(), 1U);
     const std::map<std::string, std::string> entries = apps_entries(now);
     ASSERT_EQ(entries.size(), 1U);
     EXPECT_EQ(entries.begin()->first, kAppsEntryKey);
-    EXPECT_EQ(read_file(unix_path(installed_program())), read_file(build->exe));
+    // Compared whole, but not printed: a program's bytes say nothing in a log.
+    EXPECT_TRUE(read_file(unix_path(installed_program())) == read_file(build->exe))
+        << "the installed program is not " << build->exe;
   }
 
   ASSERT_TRUE(uninstall());
@@ -716,7 +717,8 @@ TEST_F(InstallerPages, SayWhatGoesWhereThenHowToUseIt) {
 
     const ChildResult ended = msiexec->finish(60s);
     EXPECT_EQ(ended.exit_code, 0) << ended.out << ended.err;
-    EXPECT_EQ(read_file(unix_path(install_dir_ + R"(\kestrabin.exe)")), read_file(kBuild.exe));
+    EXPECT_TRUE(read_file(unix_path(install_dir_ + R"(\kestrabin.exe)")) == read_file(kBuild.exe))
+        << "the installed program is not " << kBuild.exe;
     if (progress.exit_code != kGoneBeforeDrawn) {
       EXPECT_EQ(progress.exit_code, 0) << progress.out << progress.err;
       check_shot("progress");
