@@ -10,7 +10,7 @@ if(WIN32)
   set(KESTRABIN_LICENSE_TXT ${KESTRABIN_GENERATED}/LICENSE.txt)
   file(WRITE ${KESTRABIN_LICENSE_TXT} "${kestrabin_license_crlf}")
   install(TARGETS kestrabin RUNTIME DESTINATION .)
-  install(FILES packaging/windows/README.txt ${KESTRABIN_LICENSE_TXT}
+  install(FILES ${KESTRABIN_WINDOWS_README} ${KESTRABIN_LICENSE_TXT}
           packaging/windows/add-to-explorer.cmd packaging/windows/remove-from-explorer.cmd
           packaging/windows/send-to.js DESTINATION .)
   return()

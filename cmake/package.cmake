@@ -30,7 +30,7 @@ if(WIN32)
   # another VERSION, README and OUTPUT, to install one version over another.
   set(KESTRABIN_INSTALLER ${CPACK_OUTPUT_FILE_PREFIX}/${CPACK_PACKAGE_FILE_NAME}.msi)
   set(KESTRABIN_MAKE_INSTALLER ${CMAKE_BINARY_DIR}/make-installer.cmake)
-  set(kestrabin_readme ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt)
+  set(kestrabin_readme ${KESTRABIN_WINDOWS_README})
   set(kestrabin_icon ${CMAKE_SOURCE_DIR}/data/icons/kestrabin.ico)
   set(kestrabin_wxs ${CMAKE_SOURCE_DIR}/packaging/windows/kestrabin.wxs)
   set(kestrabin_pages ${CMAKE_SOURCE_DIR}/packaging/windows/installer-pages)

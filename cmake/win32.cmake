@@ -15,6 +15,11 @@ else()
   set(KESTRABIN_MANIFEST_ARCH x86)
   set(KESTRABIN_INSTALLER_ARCH x86)
 endif()
+# Each build's readme names its own packages and its program's bits; the
+# packages and the install tree carry it from the build tree.
+math(EXPR KESTRABIN_WINDOWS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
+set(KESTRABIN_WINDOWS_README ${CMAKE_BINARY_DIR}/README.txt)
+configure_file(packaging/windows/README.txt ${KESTRABIN_WINDOWS_README} @ONLY NEWLINE_STYLE CRLF)
 set(kestrabin_manifest_dir ${CMAKE_BINARY_DIR}/manifest)
 configure_file(src/kestrabin.manifest.in ${kestrabin_manifest_dir}/kestrabin.manifest @ONLY)
 

@@ -22,6 +22,8 @@ struct WindowsBuild {
   // A test-only program that starts the program in a console and prints
   // what that console window shows (tests/programs/console_text-win32.cc).
   std::string console_text;
+  // The build's readme, which names the build, as its packages carry it.
+  std::string readme;
   // The build's installer, and the CMake script that makes it (run again
   // with -DVERSION, -DREADME and -DOUTPUT, it makes another version's).
   std::string installer;

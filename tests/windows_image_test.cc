@@ -28,19 +28,19 @@
 namespace {
 
 const std::string kIcon = KESTRABIN_ICON;
-const std::string kWindowsReadme = KESTRABIN_WINDOWS_README;
 
 // What one build's image must be, and the cross tools that read it.
 struct ImageCase : cases::Named {
   std::string tools;          // the MinGW target, whose objdump and windres read the image
   std::string file_type;      // how file(1) begins its description
   std::string manifest_arch;  // the manifest's processorArchitecture
+  std::string bits;           // as its readme gives them
 };
 
 const std::vector<ImageCase>& image_cases() {
   static const std::vector<ImageCase> cases{
-      {{"win32"}, "i686-w64-mingw32", "PE32 executable (console) Intel 80386", "x86"},
-      {{"win64"}, "x86_64-w64-mingw32", "PE32+ executable (console) x86-64", "amd64"},
+      {{"win32"}, "i686-w64-mingw32", "PE32 executable (console) Intel 80386", "x86", "32"},
+      {{"win64"}, "x86_64-w64-mingw32", "PE32+ executable (console) x86-64", "amd64", "64"},
   };
   return cases;
 }
@@ -177,7 +177,7 @@ const std::map<std::string, NtVersion> kFirstWindowsWith{
 // asks for no newer subsystem, and every function it takes from the system
 // (msvcrt aside, the C library every Windows ships) is one that Windows has.
 TEST_P(WindowsImage, LoadsOnTheOldestWindowsTheReadmeNames) {
-  std::string readme = read_file(kWindowsReadme);
+  std::string readme = read_file(windows_build_named(image().name).readme);
   std::replace_if(
       readme.begin(), readme.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   std::smatch named;
@@ -209,6 +209,25 @@ TEST_P(WindowsImage, LoadsOnTheOldestWindowsTheReadmeNames) {
       }
     }
   }
+}
+
+// Each build's readme, as its zip and its installer carry it, names that
+// build's packages and its program's bits, and nothing of another build's.
+TEST_P(WindowsImage, ReadmeNamesItsOwnBuild) {
+  const ImageCase& build = GetParam();
+  const std::string readme = read_file(windows_build_named(build.name).readme);
+  for (const std::string& said :
+       {"kestrabin-VERSION-" + std::string(build.name) + ".msi",
+        "kestrabin-VERSION-" + std::string(build.name) + ".zip", build.bits + "-bit program"}) {
+    EXPECT_NE(readme.find(said), std::string::npos) << said;
+  }
+  for (const ImageCase& other : image_cases()) {
+    if (other.name != build.name) {
+      EXPECT_EQ(readme.find(other.name), std::string::npos) << other.name;
+      EXPECT_EQ(readme.find(other.bits + "-bit"), std::string::npos) << other.bits;
+    }
+  }
+  EXPECT_EQ(readme.find('@'), std::string::npos) << "a placeholder is left";
 }
 
 TEST_P(WindowsImage, FitsIn64KiB) {
