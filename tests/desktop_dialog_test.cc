@@ -611,8 +611,13 @@ INSTANTIATE_TEST_SUITE_P(
                         40,
                         std::string(251, 'n') + ".swf",
                         std::string(5, 'n') + ".swf"},
-            LongPathRow{
-                {"NameOfNewlines"}, "abcdefgh", 4, std::string(200, '\n') + ".swf", ".swf"})),
+            LongPathRow{{"NameOfNewlines"}, "abcdefgh", 4, std::string(200, '\n') + ".swf", ".swf"},
+            // The longest name, every byte a control, four times as long shown.
+            LongPathRow{{"HugeNameOfControls"},
+                        "abcdefgh",
+                        4,
+                        std::string(251, '\x01') + ".swf",
+                        R"(\x01\x01.swf)"})),
     JoinedCaseNames());
 
 // The real tool failing as it starts: the next way shows the notice (our
