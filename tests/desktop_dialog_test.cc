@@ -25,10 +25,10 @@
 #include <utility>
 #include <vector>
 
-#include "bidi_override.h"
 #include "child_process.h"
 #include "desktop_session.h"
 #include "desktop_systems.h"
+#include "hostile_names.h"
 #include "outcome_checks.h"
 #include "scratch_dir.h"
 #include "syscall_trace.h"
@@ -293,33 +293,6 @@ TEST_P(DialogToolConsoleText, IsTheSecondParagraphWhereNoTerminalShowedIt) {
 
 const std::string kLongFolder = "a-folder-with-a-rather-long-name";
 
-// A file named so as to make the dialog lie, hide letters or act on the
-// tool, and the name as every dialog shows it (text/visible_text.h).
-struct HostileName {
-  const char* name;
-  std::string file_name;
-  std::string shown;
-};
-
-const std::vector<HostileName> kHostileNames{
-    // Backslashes are no escapes, to either tool or to a reader.
-    {"Backslashes", R"(a\nb\\c\td.swf)", R"(a\\nb\\\\c\\td.swf)"},
-    // Read right to left from U+202E, it would seem to end in ".swf".
-    {"RightToLeftOverride", "invoice" + kRightToLeftOverride + "fws.exe",
-     R"(invoice\u{202E}fws.exe)"},
-    // Its newlines would make a second report, naming another file.
-    {"FakeReport", "x.swf (original swf version=5) update version 9\n\ngood.swf",
-     "x.swf (original swf version=5) update version 9\\n\\ngood.swf"},
-    {"ZeroWidthCharacters",
-     "mo\xe2\x80\x8bvi\xe2\x80\x8d"
-     "e\xef\xbb\xbf.swf",
-     R"(mo\u{200B}vi\u{200D}e\u{FEFF}.swf)"},
-    {"Controls",
-     "a\tb\x1b]0;t\x07"
-     "c\rd.swf",
-     R"(a\tb\x1B]0;t\x07c\rd.swf)"},
-};
-
 // The success line for the file `path` as the dialogs show it: its name as `shown`.
 std::function<std::string(const std::string&)> success_shown_as(const std::string& shown) {
   return [shown](const std::string& path) {
@@ -539,6 +512,68 @@ INSTANTIATE_TEST_SUITE_P(
                                                {"LANG=C.UTF-8", "LC_MESSAGES=de_DE.UTF-8"}},
                                      LocaleRow{{"MissingAll"}, {"LC_ALL=de_DE.UTF-8"}})),
     JoinedCaseNames());
+
+// Each hostile name under each of the session's locales a login may set,
+// installed or not: exactly one dialog, which Return ends, shows every
+// character of the name for what it is, on the screen; the run ends with its
+// status, and byte 3 alone has changed.
+struct HostileLocaleRow : cases::Named {
+  const HostileName* hostile;
+  const char* locale;  // LANG
+};
+
+std::vector<HostileLocaleRow> hostile_locale_rows() {
+  static std::deque<std::string> names;
+  std::vector<HostileLocaleRow> rows;
+  for (const HostileName& hostile : kHostileNames) {
+    for (const LoginLocale& locale : kLoginLocales) {
+      names.push_back(std::string(hostile.name) + locale.name);
+      rows.push_back(HostileLocaleRow{{names.back().c_str()}, &hostile, locale.variable});
+    }
+  }
+  return rows;
+}
+
+class DialogToolHostileName : public DialogToolSession<HostileLocaleRow> {};
+
+TEST_P(DialogToolHostileName, OneDialogEndedByReturnShowsEveryCharacter) {
+  const auto& [system, tool, row] = GetParam();
+  ChildOptions options = this->options();
+  std::erase_if(options.environment,
+                [](const std::string& variable) { return variable.starts_with("LC_ALL="); });
+  options.environment.emplace_back(row.locale);
+  // A folder outside ASCII: a tool left in C would refuse the whole text.
+  const std::string folder = dir_ / "фильмы";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/" + row.hostile->file_name;
+  write_file(path, "FWS\x05");
+  ChildProcess child({kProgram, path}, options);
+
+  const auto notice = accessible_notice(session_->environment());
+  ASSERT_NO_FATAL_FAILURE(expect_notice_dialog(notice, tool.tool));
+  EXPECT_EQ(text_labels(*notice),
+            std::vector<std::string>{"swf file version updated to 9\n\n" +
+                                     success_line(folder + "/" + row.hostile->shown, 5)});
+  const auto g = notice_geometry(*server_);
+  EXPECT_GE(g.at("X"), 0);
+  EXPECT_GE(g.at("Y"), 0);
+  EXPECT_LE(g.at("X") + g.at("WIDTH"), 1024);
+  EXPECT_LE(g.at("Y") + g.at("HEIGHT"), 768);
+  std::string window =
+      x_tool(*server_, {"xdotool", "search", "--onlyvisible", "--name", "^Kestrabin"});
+  window = window.substr(0, window.find('\n'));
+  x_tool(*server_, {"xdotool", "windowfocus", "--sync", window, "key", "Return"});
+
+  const ChildResult run = child.finish(10s);
+  EXPECT_FALSE(run.timed_out) << "Return did not end the run: a second notice, or none ended";
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(read_file(path), "FWS\x09");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DialogToolHostileName,
+                         testing::Combine(kDesktopSystems, kDialogTools,
+                                          testing::ValuesIn(hostile_locale_rows())),
+                         JoinedCaseNames());
 
 // A path too long for the tool's window, of any shape: the dialog shows its
 // start, a line of "…" and its end, with the file's name and the outcome,

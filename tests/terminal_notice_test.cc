@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "bidi_override.h"
 #include "child_process.h"
 #include "expected_outcomes.h"
+#include "hostile_names.h"
 #include "named_case.h"
 #include "scratch_dir.h"
 

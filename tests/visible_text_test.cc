@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bidi_override.h"
+#include "hostile_names.h"
 #include "named_case.h"
 #include "notice/linux/notice_text.h"
 #include "text/visible_text.h"

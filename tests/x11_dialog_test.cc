@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "child_process.h"
 #include "desktop_systems.h"
 #include "expected_outcomes.h"
+#include "hostile_names.h"
 #include "scratch_dir.h"
 #include "system_root.h"
 #include "x_proxy.h"
@@ -903,5 +905,57 @@ INSTANTIATE_TEST_SUITE_P(Displays, DialogNoDisplay,
                                          NoDisplayCase{"Silent", NoDisplay::Silent, "FWS\x05"},
                                          NoDisplayCase{"Refusing", NoDisplay::Refusing, "FWS\x05"}),
                          CaseName());
+
+// Each hostile name under each locale a login may set, in our own dialog:
+// one window, on the screen, with the console text drawn under the notice,
+// which Return ends with the run's status; byte 3 alone has changed. What
+// the dialog draws is the dialogs' copy of the console text
+// (DialogConsoleCopy, in visible_text_test).
+struct HostileRun : cases::Named {
+  const HostileName* hostile;
+  const char* locale;  // LANG
+};
+
+std::vector<HostileRun> hostile_runs() {
+  static std::deque<std::string> names;
+  std::vector<HostileRun> runs;
+  for (const HostileName& hostile : kHostileNames) {
+    for (const LoginLocale& locale : kLoginLocales) {
+      names.push_back(std::string(hostile.name) + locale.name);
+      runs.push_back(HostileRun{{names.back().c_str()}, &hostile, locale.variable});
+    }
+  }
+  return runs;
+}
+
+class DialogHostileName : public DialogTest, public testing::WithParamInterface<HostileRun> {};
+
+TEST_P(DialogHostileName, OneWindowThatReturnEnds) {
+  const HostileRun& c = GetParam();
+  const std::string path = dir_ / c.hostile->file_name;
+  write_file(path, "FWS\x05");
+  ChildOptions options;
+  options.environment = server_->program_environment();
+  options.environment.emplace_back(c.locale);
+  auto child = std::make_unique<ChildProcess>(std::vector<std::string>{kProgram, path}, options);
+  const std::string window = dialog_on(*server_, *child);
+  ASSERT_FALSE(window.empty()) << "no dialog";
+  const std::string shot = std::string("dialog-hostile-name-") + c.name + ".png";
+  x_tool(*server_, {"import", "-window", window, shot});
+  const auto g = geometry(*server_, window);
+  x_tool(*server_, {"xdotool", "key", "Return"});
+  const ChildResult run = child->finish(5s);
+
+  EXPECT_FALSE(run.timed_out) << "Return did not end the run";
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(read_file(path), "FWS\x09");
+  EXPECT_TRUE(pixels_of(shot, kConsoleTextColour).has_value()) << "no console text in " << shot;
+  EXPECT_GE(g.at("X"), 0);
+  EXPECT_GE(g.at("Y"), 0);
+  EXPECT_LE(g.at("X") + g.at("WIDTH"), 1024);
+  EXPECT_LE(g.at("Y") + g.at("HEIGHT"), 768);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DialogHostileName, testing::ValuesIn(hostile_runs()), CaseName());
 
 }  // namespace
