@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "console_text.h"
 #include "expected_outcomes.h"
 #include "scratch_dir.h"
 #include "shortcut_info.h"
@@ -728,6 +730,32 @@ TEST_F(InstallerPages, SayWhatGoesWhereThenHowToUseIt) {
     ASSERT_EQ(removed.exit_code, 0) << removed.out << removed.err;
   }
   ADD_FAILURE() << "the progress page went before it was drawn, " << kAttempts << " times";
+}
+
+// A drop onto the installed desktop icon of a movie whose path holds
+// Cyrillic, Japanese and Latin-1 letters: the console window the run opens
+// behind its notice shows the name in those letters, read back from the
+// console (console_text), though its code page has none of them.
+TEST_F(InstallerPages, ADropOnTheDesktopIconShowsTheNameInTheConsoleWindow) {
+  const ChildResult installed = run({"msiexec", "/i", windows_path(kBuild.installer), "/qn"});
+  ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
+  const std::string profile = run({"cmd", "/c", "echo %USERPROFILE%"}).out;
+  const std::string icon = profile.substr(0, profile.find_first_of("\r\n")) +
+                           R"(\Desktop\Kestrabin.lnk)";
+  const std::string folder = dir_ / "My Movies ムービー Ünïcødé";
+  std::filesystem::create_directory(folder);
+  const std::string movie = folder + "/фильм é.swf";
+  write_file(movie, "FWS\x05");
+
+  const ChildResult read =
+      run({kBuild.console_text, "Kestrabin", "drop", icon, in_quotes(windows_path(movie))});
+
+  ASSERT_EQ(read.exit_code, 0) << read.out << read.err;
+  const std::optional<console_text::Shown> shown = console_text::shown_of(read.out);
+  ASSERT_TRUE(shown.has_value()) << read.out;
+  EXPECT_EQ(shown->status, status::kPatched);
+  EXPECT_EQ(shown->text, success_line(windows_path(movie), 5));
+  EXPECT_EQ(read_file(movie), "FWS\x09");
 }
 
 // Cancelled on its first page, the installer says it installed nothing, and

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "child_process.h"
+#include "console_text.h"
 #include "expected_outcomes.h"
 #include "named_case.h"
 #include "scratch_dir.h"
@@ -220,14 +222,7 @@ struct ConsoleWindowCase : cases::Named {
 
 class ConsoleWindow : public WineNotice, public testing::WithParamInterface<ConsoleWindowCase> {
  protected:
-  // What console_text printed: the status, the code page after, the text.
-  struct Shown {
-    int status = -1;
-    std::string code_page;
-    std::string text;
-  };
-
-  [[nodiscard]] Shown shown_for(const std::string& named) const {
+  [[nodiscard]] console_text::Shown shown_for(const std::string& named) const {
     const ConsoleWindowCase& c = GetParam();
     const std::string exe = quoted(windows_path(kExe));
     std::vector<std::string> args{kBuild.console_text, "Kestrabin"};
@@ -245,15 +240,12 @@ class ConsoleWindow : public WineNotice, public testing::WithParamInterface<Cons
     options.working_directory = dir_.path();
     const ChildResult read = run_child(g_prefix->command(args), options, 90s);
     EXPECT_TRUE(read.exited && read.exit_code == 0) << "console_text: " << read.err;
-    const auto first = read.out.find('\n');
-    const auto second = read.out.find('\n', first + 1);
-    if (second == std::string::npos) {
+    const std::optional<console_text::Shown> shown = console_text::shown_of(read.out);
+    if (!shown.has_value()) {
       ADD_FAILURE() << "console_text printed " << read.out;
-      return {};
+      return {-1, "", ""};
     }
-    // The low eight bits, as the other suites read a status.
-    return {static_cast<int>(std::stoul(read.out.substr(0, first)) & 0xFFU),
-            read.out.substr(first + 1, second - first - 1), read.out.substr(second + 1)};
+    return *shown;
   }
 
   static std::string quoted(const std::string& text) { return '"' + text + '"'; }
@@ -269,7 +261,7 @@ TEST_P(ConsoleWindow, ShowsTheNamesOwnLetters) {
   const std::string named = windows_path(patches ? movie : folder + "/пропавший é.swf");
   const std::string text = patches ? success_line(named, 5) : "No such file or directory";
 
-  const Shown shown = shown_for(named);
+  const console_text::Shown shown = shown_for(named);
 
   EXPECT_EQ(shown.status, c.status);
   if (!c.code_page.empty()) {
