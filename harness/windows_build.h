@@ -20,8 +20,8 @@ struct WindowsBuild {
   // is set in, read through USER32 (tests/programs/notice_text-win32.cc).
   std::string notice_text;
   // A test-only program that starts the program in a console and prints
-  // what that console window shows (tests/programs/console_text-win32.cc).
-  std::string console_text;
+  // what that console window shows (tests/programs/console_window-win32.cc).
+  std::string console_window;
   // The build's readme, which names the build, as its packages carry it.
   std::string readme;
   // The build's installer, and the CMake script that makes it (run again

@@ -517,24 +517,7 @@ INSTANTIATE_TEST_SUITE_P(
 // installed or not: exactly one dialog, which Return ends, shows every
 // character of the name for what it is, on the screen; the run ends with its
 // status, and byte 3 alone has changed.
-struct HostileLocaleRow : cases::Named {
-  const HostileName* hostile;
-  const char* locale;  // LANG
-};
-
-std::vector<HostileLocaleRow> hostile_locale_rows() {
-  static std::deque<std::string> names;
-  std::vector<HostileLocaleRow> rows;
-  for (const HostileName& hostile : kHostileNames) {
-    for (const LoginLocale& locale : kLoginLocales) {
-      names.push_back(std::string(hostile.name) + locale.name);
-      rows.push_back(HostileLocaleRow{{names.back().c_str()}, &hostile, locale.variable});
-    }
-  }
-  return rows;
-}
-
-class DialogToolHostileName : public DialogToolSession<HostileLocaleRow> {};
+class DialogToolHostileName : public DialogToolSession<HostileNameInLocale> {};
 
 TEST_P(DialogToolHostileName, OneDialogEndedByReturnShowsEveryCharacter) {
   const auto& [system, tool, row] = GetParam();
@@ -572,7 +555,7 @@ TEST_P(DialogToolHostileName, OneDialogEndedByReturnShowsEveryCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Names, DialogToolHostileName,
                          testing::Combine(kDesktopSystems, kDialogTools,
-                                          testing::ValuesIn(hostile_locale_rows())),
+                                          testing::ValuesIn(hostile_names_in_locales())),
                          JoinedCaseNames());
 
 // A path too long for the tool's window, of any shape: the dialog shows its

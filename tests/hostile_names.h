@@ -1,8 +1,11 @@
 #ifndef KESTRABIN_TESTS_HOSTILE_NAMES_H_
 #define KESTRABIN_TESTS_HOSTILE_NAMES_H_
 
+#include <deque>
 #include <string>
 #include <vector>
+
+#include "named_case.h"
 
 // U+202E RIGHT-TO-LEFT OVERRIDE, which a file's name can hold to make the
 // text after it read backwards. Put together byte by byte: a literal that
@@ -45,5 +48,24 @@ struct LoginLocale {
 
 inline const std::vector<LoginLocale> kLoginLocales{
     {"C", "LANG=C"}, {"CUtf8", "LANG=C.UTF-8"}, {"MissingUtf8", "LANG=en_US.UTF-8"}};
+
+// A table's row: one hostile name under one login locale.
+struct HostileNameInLocale : cases::Named {
+  const HostileName* hostile;
+  const char* locale;  // LANG=...
+};
+
+// Every hostile name under every login locale, each row named after both.
+inline std::vector<HostileNameInLocale> hostile_names_in_locales() {
+  static std::deque<std::string> names;  // the rows' names last the run
+  std::vector<HostileNameInLocale> rows;
+  for (const HostileName& hostile : kHostileNames) {
+    for (const LoginLocale& locale : kLoginLocales) {
+      names.push_back(std::string(hostile.name) + locale.name);
+      rows.push_back(HostileNameInLocale{{names.back().c_str()}, &hostile, locale.variable});
+    }
+  }
+  return rows;
+}
 
 #endif  // KESTRABIN_TESTS_HOSTILE_NAMES_H_

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "console_text.h"
+#include "console_window.h"
 #include "expected_outcomes.h"
 #include "scratch_dir.h"
 #include "shortcut_info.h"
@@ -735,23 +735,23 @@ TEST_F(InstallerPages, SayWhatGoesWhereThenHowToUseIt) {
 // A drop onto the installed desktop icon of a movie whose path holds
 // Cyrillic, Japanese and Latin-1 letters: the console window the run opens
 // behind its notice shows the name in those letters, read back from the
-// console (console_text), though its code page has none of them.
+// console (console_window), though its code page has none of them.
 TEST_F(InstallerPages, ADropOnTheDesktopIconShowsTheNameInTheConsoleWindow) {
   const ChildResult installed = run({"msiexec", "/i", windows_path(kBuild.installer), "/qn"});
   ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
   const std::string profile = run({"cmd", "/c", "echo %USERPROFILE%"}).out;
-  const std::string icon = profile.substr(0, profile.find_first_of("\r\n")) +
-                           R"(\Desktop\Kestrabin.lnk)";
+  const std::string icon =
+      profile.substr(0, profile.find_first_of("\r\n")) + R"(\Desktop\Kestrabin.lnk)";
   const std::string folder = dir_ / "My Movies ムービー Ünïcødé";
   std::filesystem::create_directory(folder);
   const std::string movie = folder + "/фильм é.swf";
   write_file(movie, "FWS\x05");
 
   const ChildResult read =
-      run({kBuild.console_text, "Kestrabin", "drop", icon, in_quotes(windows_path(movie))});
+      run({kBuild.console_window, "Kestrabin", "drop", icon, in_quotes(windows_path(movie))});
 
   ASSERT_EQ(read.exit_code, 0) << read.out << read.err;
-  const std::optional<console_text::Shown> shown = console_text::shown_of(read.out);
+  const std::optional<console_window::Shown> shown = console_window::shown_of(read.out);
   ASSERT_TRUE(shown.has_value()) << read.out;
   EXPECT_EQ(shown->status, status::kPatched);
   EXPECT_EQ(shown->text, success_line(windows_path(movie), 5));

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
-#include "console_text.h"
+#include "console_window.h"
 #include "expected_outcomes.h"
 #include "named_case.h"
 #include "scratch_dir.h"
@@ -222,10 +222,10 @@ struct ConsoleWindowCase : cases::Named {
 
 class ConsoleWindow : public WineNotice, public testing::WithParamInterface<ConsoleWindowCase> {
  protected:
-  [[nodiscard]] console_text::Shown shown_for(const std::string& named) const {
+  [[nodiscard]] console_window::Shown shown_for(const std::string& named) const {
     const ConsoleWindowCase& c = GetParam();
     const std::string exe = quoted(windows_path(kExe));
-    std::vector<std::string> args{kBuild.console_text, "Kestrabin"};
+    std::vector<std::string> args{kBuild.console_window, "Kestrabin"};
     if (c.code_page.empty()) {
       args.insert(args.end(), {"drop", windows_path(kExe), quoted(named)});
     } else {
@@ -239,10 +239,10 @@ class ConsoleWindow : public WineNotice, public testing::WithParamInterface<Cons
     options.environment = g_prefix->environment();
     options.working_directory = dir_.path();
     const ChildResult read = run_child(g_prefix->command(args), options, 90s);
-    EXPECT_TRUE(read.exited && read.exit_code == 0) << "console_text: " << read.err;
-    const std::optional<console_text::Shown> shown = console_text::shown_of(read.out);
+    EXPECT_TRUE(read.exited && read.exit_code == 0) << "console_window: " << read.err;
+    const std::optional<console_window::Shown> shown = console_window::shown_of(read.out);
     if (!shown.has_value()) {
-      ADD_FAILURE() << "console_text printed " << read.out;
+      ADD_FAILURE() << "console_window printed " << read.out;
       return {-1, "", ""};
     }
     return *shown;
@@ -261,7 +261,7 @@ TEST_P(ConsoleWindow, ShowsTheNamesOwnLetters) {
   const std::string named = windows_path(patches ? movie : folder + "/пропавший é.swf");
   const std::string text = patches ? success_line(named, 5) : "No such file or directory";
 
-  const console_text::Shown shown = shown_for(named);
+  const console_window::Shown shown = shown_for(named);
 
   EXPECT_EQ(shown.status, c.status);
   if (!c.code_page.empty()) {

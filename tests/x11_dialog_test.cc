@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -911,27 +910,11 @@ INSTANTIATE_TEST_SUITE_P(Displays, DialogNoDisplay,
 // which Return ends with the run's status; byte 3 alone has changed. What
 // the dialog draws is the dialogs' copy of the console text
 // (DialogConsoleCopy, in visible_text_test).
-struct HostileRun : cases::Named {
-  const HostileName* hostile;
-  const char* locale;  // LANG
-};
-
-std::vector<HostileRun> hostile_runs() {
-  static std::deque<std::string> names;
-  std::vector<HostileRun> runs;
-  for (const HostileName& hostile : kHostileNames) {
-    for (const LoginLocale& locale : kLoginLocales) {
-      names.push_back(std::string(hostile.name) + locale.name);
-      runs.push_back(HostileRun{{names.back().c_str()}, &hostile, locale.variable});
-    }
-  }
-  return runs;
-}
-
-class DialogHostileName : public DialogTest, public testing::WithParamInterface<HostileRun> {};
+class DialogHostileName : public DialogTest,
+                          public testing::WithParamInterface<HostileNameInLocale> {};
 
 TEST_P(DialogHostileName, OneWindowThatReturnEnds) {
-  const HostileRun& c = GetParam();
+  const HostileNameInLocale& c = GetParam();
   const std::string path = dir_ / c.hostile->file_name;
   write_file(path, "FWS\x05");
   ChildOptions options;
@@ -956,6 +939,7 @@ TEST_P(DialogHostileName, OneWindowThatReturnEnds) {
   EXPECT_LE(g.at("Y") + g.at("HEIGHT"), 768);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DialogHostileName, testing::ValuesIn(hostile_runs()), CaseName());
+INSTANTIATE_TEST_SUITE_P(Names, DialogHostileName, testing::ValuesIn(hostile_names_in_locales()),
+                         CaseName());
 
 }  // namespace

@@ -13,10 +13,11 @@
 #include <cstdio>
 #include <string>
 
+#include "message_box.h"
+
 namespace {
 
-constexpr int kWaitSteps = 100;
-constexpr DWORD kStepMilliseconds = 100;
+constexpr int kBoxSeconds = 10;
 
 // A message box is a dialog ("#32770"); its text is its one static control
 // that holds text (another may hold an icon).
@@ -30,16 +31,6 @@ BOOL CALLBACK remember_text_control(HWND child, LPARAM found) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr)
   *reinterpret_cast<HWND*>(found) = child;
   return FALSE;
-}
-
-HWND wait_for_box(const wchar_t* caption) {
-  for (int step = 0; step < kWaitSteps; ++step) {
-    if (HWND box = FindWindowW(L"#32770", caption)) {
-      return box;
-    }
-    Sleep(kStepMilliseconds);
-  }
-  return nullptr;
 }
 
 std::string utf8_text_of(HWND control) {
@@ -59,7 +50,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs("usage: notice_text CAPTION\n", stderr);
     return 2;
   }
-  HWND box = wait_for_box(argv[1]);
+  HWND box = wait_for_message_box(argv[1], kBoxSeconds);
   HWND text = nullptr;
   if (box != nullptr) {
     EnumChildWindows(box, remember_text_control, reinterpret_cast<LPARAM>(&text));

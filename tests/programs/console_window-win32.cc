@@ -2,10 +2,10 @@
 // then shows a message box titled CAPTION, and once the box is up prints what
 // that console window shows, read back as its characters, as a person sees
 // them behind the box; then presses the box's OK and waits for the program.
-//   console_text CAPTION drop FILE PARAMETERS
+//   console_window CAPTION drop FILE PARAMETERS
 //     the shell opens FILE with PARAMETERS from a process with no console,
 //     as Explorer does for a drop: the program gets a console of its own.
-//   console_text CAPTION console CODEPAGE COMMAND
+//   console_window CAPTION console CODEPAGE COMMAND
 //     COMMAND runs in a console of ours whose output code page is CODEPAGE,
 //     as from cmd.
 // Prints, in UTF-8: the program's exit status (the DWORD Windows hands back,
@@ -21,25 +21,16 @@
 #include <cwchar>
 #include <string>
 
+#include "message_box.h"
+
 namespace {
 
-constexpr int kWaitSteps = 300;
-constexpr DWORD kStepMilliseconds = 100;
+constexpr int kBoxSeconds = 30;
 constexpr DWORD kEndMilliseconds = 30000;
 
 int fail(const char* what) {
-  std::fprintf(stderr, "console_text: %s (error %lu)\n", what, GetLastError());
+  std::fprintf(stderr, "console_window: %s (error %lu)\n", what, GetLastError());
   return 1;
-}
-
-HWND wait_for_box(const wchar_t* caption) {
-  for (int step = 0; step < kWaitSteps; ++step) {
-    if (HWND box = FindWindowW(L"#32770", caption)) {
-      return box;
-    }
-    Sleep(kStepMilliseconds);
-  }
-  return nullptr;
 }
 
 bool open_from_no_console(const wchar_t* file, const wchar_t* parameters) {
@@ -106,8 +97,8 @@ std::wstring shown_text(HANDLE console) {
 int wmain(int argc, wchar_t** argv) {
   if (argc != 5 || (std::wcscmp(argv[2], L"drop") != 0 && std::wcscmp(argv[2], L"console") != 0)) {
     std::fputs(
-        "usage: console_text CAPTION drop FILE PARAMETERS\n"
-        "       console_text CAPTION console CODEPAGE COMMAND\n",
+        "usage: console_window CAPTION drop FILE PARAMETERS\n"
+        "       console_window CAPTION console CODEPAGE COMMAND\n",
         stderr);
     return 2;
   }
@@ -121,7 +112,7 @@ int wmain(int argc, wchar_t** argv) {
     return fail("the program did not start");
   }
   // The program writes its console text before it shows the box.
-  HWND box = wait_for_box(argv[1]);
+  HWND box = wait_for_message_box(argv[1], kBoxSeconds);
   DWORD pid = 0;
   if (box == nullptr || GetWindowThreadProcessId(box, &pid) == 0) {
     return fail("no message box appeared");

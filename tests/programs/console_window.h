@@ -1,12 +1,12 @@
-#ifndef KESTRABIN_TESTS_CONSOLE_TEXT_H_
-#define KESTRABIN_TESTS_CONSOLE_TEXT_H_
+#ifndef KESTRABIN_TESTS_CONSOLE_WINDOW_H_
+#define KESTRABIN_TESTS_CONSOLE_WINDOW_H_
 
 #include <optional>
 #include <string>
 
-// What the test-only console_text program (console_text-win32.cc) prints of
+// What the test-only console_window program (console_window-win32.cc) prints of
 // a run and its console window, and how the suites read it back.
-namespace console_text {
+namespace console_window {
 
 struct Shown {
   int status;             // the low eight bits, as the other suites read a status
@@ -26,6 +26,6 @@ inline std::optional<Shown> shown_of(const std::string& out) {
                out.substr(first + 1, second - first - 1), out.substr(second + 1)};
 }
 
-}  // namespace console_text
+}  // namespace console_window
 
-#endif  // KESTRABIN_TESTS_CONSOLE_TEXT_H_
+#endif  // KESTRABIN_TESTS_CONSOLE_WINDOW_H_
