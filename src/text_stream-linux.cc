@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 #include "console_text.h"
@@ -20,7 +21,9 @@ void write_to_terminal(std::FILE* stream, std::string_view head, std::string_vie
     head.remove_prefix(span.read);
     std::size_t length = span.written;
     if (head.empty() && shown.size() - length >= tail.size()) {
-      length += tail.copy(shown.data() + length, tail.size());
+      length = static_cast<std::size_t>(
+          std::copy(tail.begin(), tail.end(), shown.begin() + static_cast<std::ptrdiff_t>(length)) -
+          shown.begin());
       tail = {};
     }
     std::fwrite(shown.data(), 1, length, stream);

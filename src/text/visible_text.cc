@@ -103,19 +103,23 @@ bool shown_visibly(char32_t c, ShownVisibly which) {
 
 VisibleSpan write_visible(std::string_view text, ShownVisibly which, std::span<char> out) {
   VisibleSpan span;
-  while (span.read < text.size()) {
-    const Utf8Character c = read_utf8(text.substr(span.read));
+  // The rest of the text, shortened as it is read (substr could throw, and
+  // would bring the C++ runtime's exception start-up into every run).
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const Utf8Character c = read_utf8(rest);
     std::array<char, 12> form{};
     std::size_t length = visible_form(c, which, form);
     const char* from = form.data();
     if (length == 0) {
-      from = text.data() + span.read;
+      from = rest.data();
       length = c.bytes;
     }
     if (out.size() - span.written < length) {
       break;
     }
     std::copy_n(from, length, out.begin() + static_cast<std::ptrdiff_t>(span.written));
+    rest.remove_prefix(c.bytes);
     span.read += c.bytes;
     span.written += length;
   }

@@ -6,6 +6,18 @@
 
 namespace {
 
+// The text from `offset` on, and up to `end`, each held within the text:
+// string_view's substr would throw past its end, and so bring the C++
+// runtime's exception start-up into every run of the program.
+std::string_view from(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  return {text.data() + offset, text.size() - offset};
+}
+
+std::string_view up_to(std::string_view text, std::size_t end) {
+  return {text.data(), std::min(end, text.size())};
+}
+
 constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD in UTF-8
 constexpr std::string_view kParagraphBreak = "\n\n";
 
@@ -23,7 +35,7 @@ bool append(std::span<char> out, std::size_t& used, std::string_view text) {
 bool append_valid_utf8(std::span<char> out, std::size_t& used, std::string_view text) {
   while (!text.empty()) {
     const Utf8Character c = read_utf8(text);
-    if (!append(out, used, c.valid ? text.substr(0, c.bytes) : kReplacement)) {
+    if (!append(out, used, c.valid ? up_to(text, c.bytes) : kReplacement)) {
       return false;
     }
     text.remove_prefix(c.bytes);
@@ -59,7 +71,7 @@ WrappedText wrap_in_columns(std::string_view text, std::size_t most) {
   std::size_t break_column = 0;  // the columns up to the line's last break; 0: none yet
   std::size_t after_break = 0;   // where the text after that break starts
   for (std::size_t offset = 0; offset < text.size();) {
-    const Utf8Character c = read_utf8(text.substr(offset));
+    const Utf8Character c = read_utf8(from(text, offset));
     if (c.value == '\n') {
       start_line_at(offset);
       column = 0;
@@ -98,7 +110,7 @@ std::size_t end_that_fits(std::string_view text, std::size_t lines) {
   std::size_t high = text.size();
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (tool_lines(text.substr(character_start(text, middle))) <= lines) {
+    if (tool_lines(from(text, character_start(text, middle))) <= lines) {
       high = middle;
     } else {
       low = middle + 1;
@@ -116,9 +128,9 @@ ToolConsoleText fit_console_text(std::string_view console) {
     return ToolConsoleText{console, {}, false};
   }
   const std::size_t end = end_that_fits(console, kToolConsoleLines - kToolStartLines - 1);
-  const std::string_view before_end = console.substr(0, end);
+  const std::string_view before_end = up_to(console, end);
   const std::size_t start = wrap_in_columns(before_end, kToolStartLines).fitting;
-  return ToolConsoleText{before_end.substr(0, start), console.substr(end), true};
+  return ToolConsoleText{up_to(before_end, start), from(console, end), true};
 }
 
 bool compose_tool_text(std::span<char> out, const char* option, const char* text,
