@@ -43,6 +43,8 @@ test_packages=(
   dbus at-spi2-core python3-pyatspi kdialog weston
   # the Debian 13 root of today's desktops (scripts/debian13-root.sh)
   debootstrap
+  # the locale sources a Latin-1 login locale is made from, with localedef
+  locales
 )
 
 # Each static X archive the Linux program links (the foreach in

@@ -524,7 +524,9 @@ TEST_P(DialogToolHostileName, OneDialogEndedByReturnShowsEveryCharacter) {
   ChildOptions options = this->options();
   std::erase_if(options.environment,
                 [](const std::string& variable) { return variable.starts_with("LC_ALL="); });
-  options.environment.emplace_back(row.locale);
+  const std::vector<std::string> login = login_environment(*row.locale);
+  ASSERT_FALSE(login.empty()) << row.locale->lang << " cannot be made here";
+  options.environment.insert(options.environment.end(), login.begin(), login.end());
   // A folder outside ASCII: a tool left in C would refuse the whole text.
   const std::string folder = dir_ / "фильмы";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);

@@ -919,7 +919,9 @@ TEST_P(DialogHostileName, OneWindowThatReturnEnds) {
   write_file(path, "FWS\x05");
   ChildOptions options;
   options.environment = server_->program_environment();
-  options.environment.emplace_back(c.locale);
+  const std::vector<std::string> login = login_environment(*c.locale);
+  ASSERT_FALSE(login.empty()) << c.locale->lang << " cannot be made here";
+  options.environment.insert(options.environment.end(), login.begin(), login.end());
   auto child = std::make_unique<ChildProcess>(std::vector<std::string>{kProgram, path}, options);
   const std::string window = dialog_on(*server_, *child);
   ASSERT_FALSE(window.empty()) << "no dialog";
