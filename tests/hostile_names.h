@@ -64,7 +64,7 @@ inline std::vector<std::string> login_environment(const LoginLocale& locale) {
     return {lang};
   }
   static const std::string folder = [] {
-    const std::string path = std::filesystem::current_path().string() + "/made-locales";
+    std::string path = std::filesystem::current_path().string() + "/made-locales";
     std::filesystem::create_directories(path);
     return path;
   }();

@@ -737,18 +737,26 @@ TEST_F(InstallerPages, SayWhatGoesWhereThenHowToUseIt) {
 // behind its notice shows the name in those letters, read back from the
 // console (console_window), though its code page has none of them.
 TEST_F(InstallerPages, ADropOnTheDesktopIconShowsTheNameInTheConsoleWindow) {
+  // A Desktop as Windows keeps it, never empty: an earlier removal in this
+  // prefix took the emptied folder away with its shortcut, leaving the
+  // prefix's link to it (into the prefix's home) with nothing behind it.
+  const std::string profile = run({"cmd", "/c", "echo %USERPROFILE%"}).out;
+  const std::string desktop = profile.substr(0, profile.find_first_of("\r\n")) + R"(\Desktop)";
+  std::filesystem::path folder_behind = unix_path(desktop);
+  if (std::filesystem::is_symlink(folder_behind)) {
+    folder_behind = folder_behind.parent_path() / std::filesystem::read_symlink(folder_behind);
+  }
+  std::filesystem::create_directories(folder_behind);
+  write_file(folder_behind / "desktop.ini", "[.ShellClassInfo]\r\n");
   const ChildResult installed = run({"msiexec", "/i", windows_path(kBuild.installer), "/qn"});
   ASSERT_EQ(installed.exit_code, 0) << installed.out << installed.err;
-  const std::string profile = run({"cmd", "/c", "echo %USERPROFILE%"}).out;
-  const std::string icon =
-      profile.substr(0, profile.find_first_of("\r\n")) + R"(\Desktop\Kestrabin.lnk)";
   const std::string folder = dir_ / "My Movies ムービー Ünïcødé";
   std::filesystem::create_directory(folder);
   const std::string movie = folder + "/фильм é.swf";
   write_file(movie, "FWS\x05");
 
-  const ChildResult read =
-      run({kBuild.console_window, "Kestrabin", "drop", icon, in_quotes(windows_path(movie))});
+  const ChildResult read = run({kBuild.console_window, "Kestrabin", "drop",
+                                desktop + R"(\Kestrabin.lnk)", in_quotes(windows_path(movie))});
 
   ASSERT_EQ(read.exit_code, 0) << read.out << read.err;
   const std::optional<console_window::Shown> shown = console_window::shown_of(read.out);
