@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "child_process.h"
@@ -342,16 +344,27 @@ TEST_P(ScriptWindow, WaitsForAKeyOnlyWhenDoubleClicked) {
       c.double_clicked ? std::vector<std::string>{kBuild.shell_execute, "",
                                                   windows_path(folder_ + "/" + c.script)}
                        : std::vector<std::string>{"cmd", "/c", c.script};
-  ChildProcess child(g_prefix->command(args), options);
-
-  if (c.double_clicked) {
-    ASSERT_TRUE(child.wait_for_output(kWaiting, 60s)) << c.script << " did not wait for a key";
-    std::this_thread::sleep_for(1s);
-    EXPECT_TRUE(child.running()) << c.script << " ended without waiting for the key";
-    child.type("\r");
+  // One run, with a key typed where the script waits; whether it waited
+  // for that key, still running once it asked for it.
+  const auto run_script = [&]() {
+    ChildProcess child(g_prefix->command(args), options);
+    bool waited = false;
+    if (c.double_clicked && child.wait_for_output(kWaiting, 60s)) {
+      std::this_thread::sleep_for(1s);
+      waited = child.running();
+      child.type("\r");
+    }
+    return std::pair{child.finish(60s), waited};
+  };
+  auto [run, waited] = run_script();
+  // Wine's cmd on a loaded machine at times fails to start a system program
+  // that is there ("Can't recognize ... reg.exe"): that run tells nothing of
+  // the script, and is made once more, as run_in_prefix does for a program.
+  if (run.out.find("Can't recognize") != std::string::npos) {
+    std::tie(run, waited) = run_script();
   }
-  const ChildResult run = child.finish(60s);
 
+  EXPECT_EQ(waited, c.double_clicked) << c.script << ": " << run.out;
   EXPECT_FALSE(run.timed_out) << c.script << " was still waiting: " << run.out;
   EXPECT_EQ(run.exit_code, 0) << run.out;
   EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
