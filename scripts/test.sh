@@ -10,7 +10,9 @@ jobs=$(nproc)
 # run them (without them those suites would skip); the sanitizer build then
 # runs the Linux suites again (not lint, memcheck, Wine or packages, which it
 # would only repeat, nor the Debian 13 rows: its program is linked against
-# this system's libraries, and cannot start in another system's root).
+# this system's libraries, and cannot start in another system's root; nor the
+# Latin-1 rows, whose locale is made here and found through LOCPATH, under
+# which glibc's own newlocale leaks its list of paths for LeakSanitizer).
 for preset in win32 win64 linux asan; do
   echo "=== $preset"
   cmake --preset "$preset"

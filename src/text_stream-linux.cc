@@ -28,7 +28,9 @@ void write_to_terminal(std::FILE* stream, std::string_view head, std::string_vie
     }
     std::fwrite(shown.data(), 1, length, stream);
   }
-  std::fwrite(tail.data(), 1, tail.size(), stream);
+  if (!tail.empty()) {
+    std::fwrite(tail.data(), 1, tail.size(), stream);
+  }
 }
 
 }  // namespace
