@@ -170,7 +170,7 @@ cmake -S tests/release -B "$scratch/qemu" \
 # The zip: its folder; no time stamp in the program's header or resources.
 zip=$out/kestrabin-${version}-win32.zip
 cmake -DZIP="$zip" -DPROGRAM="$src/build/release-win32/kestrabin.exe" \
-  -DREADME="$src/packaging/windows/README.txt" -DLICENSE="$src/LICENSE" -DSCRATCH="$scratch/zip" \
+  -DREADME="$src/build/release-win32/README.txt" -DLICENSE="$src/LICENSE" -DSCRATCH="$scratch/zip" \
   -P tests/install/check-zip.cmake || fail "the zip"
 stamps=$(i686-w64-mingw32-objdump -p "$scratch/zip/kestrabin-${version}-win32/kestrabin.exe" |
          grep -E 'Time/Date|Time: ')
@@ -190,7 +190,7 @@ stamp=$(date -u -d "@$((epoch / 2 * 2))" +%Y%m%d.%H%M%S)
 generated=$src/build/release-win32/generated
 file_version=$(sed -n 's/^#define KESTRABIN_VERSION_FIELDS //p' "$generated/version.h" | tr , .)
 tests/install/check-msi.sh "$out/kestrabin-${version}-win32.msi" "$src/build/release-win32/kestrabin.exe" \
-  "$src/packaging/windows/README.txt" "$generated/LICENSE.txt" "$src/data/icons/kestrabin.ico" \
+  "$src/build/release-win32/README.txt" "$generated/LICENSE.txt" "$src/data/icons/kestrabin.ico" \
   "$version" "$file_version" "$scratch/msi" ||
   fail "the installer"
 
